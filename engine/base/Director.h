@@ -1,0 +1,97 @@
+#pragma once
+// Owns the frame: drain the autorelease pool, run the scheduler (actions first,
+// then updates), draw the running scene, flush the settings store if dirty.
+// Headless runs and tests call step(1/60) themselves; nothing here reads the
+// wall clock.
+#include <functional>
+#include <memory>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace ve {
+
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // ---- scenes ----
+    // First scene (or the same as replaceScene when one runs).
+    void runWithScene(Scene* scene);
+    // The old scene exits and is released at the start of the next step; when
+    // nothing else holds it, it is freed.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const;
+    // Releases the running scene and everything queued (tests, quit).
+    void end();
+
+    // ---- the frame ----
+    // One frame of dt seconds: pool, pending scene switch, scheduler, draw, store.
+    void step(float dt);
+    void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
+    float getAnimationInterval() const { return animationInterval_; }
+    // The shell stops stepping while stopped (background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    unsigned getTotalFrames() const { return frames_; }
+
+    // ---- sizes ----
+    // Frame size: the window's size in pixels. Design size = frame size /
+    // content scale factor; visible size = design size (no letterboxing).
+    void setFrameSize(const Size& pixels);
+    Size getFrameSize() const { return frameSize_; }
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const { return contentScale_; }
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {}; }
+
+    // ---- services ----
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    ActionManager* getActionManager() const { return actionManager_.get(); }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+    // Not owned; null draws nothing (pure simulation).
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+    void setClearColor(Color4B c) { clearColor_ = c; }
+
+    // Draws the running scene into the renderer now (screenshots call it).
+    void drawScene();
+
+private:
+    Director();
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
+    Renderer* renderer_ = nullptr;
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr;
+    float animationInterval_ = 1.0f / 60.0f;
+    bool animating_ = true;
+    unsigned frames_ = 0;
+    Size frameSize_{450, 800};
+    float contentScale_ = 1.0f;
+    Color4B clearColor_{0, 0, 0, 255};
+};
+
+// The application hooks the shell calls (launch, background, foreground).
+class Application {
+public:
+    virtual ~Application() = default;
+    static Application* getInstance();
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+protected:
+    Application();
+};
+
+} // namespace ve

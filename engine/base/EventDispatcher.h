@@ -1,0 +1,99 @@
+#pragma once
+// Touch and key events. One-by-one touch listeners bound to a node are tried in
+// scene-graph order, the topmost drawn first; a listener that swallows a touch
+// it claimed (began returned true) keeps it from every listener below.
+#include <functional>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace ve {
+
+class Node;
+
+class Touch {
+public:
+    int getId() const { return id_; }
+    // World points (design units, y up).
+    Vec2 getLocation() const { return location_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+
+    int id_ = 0;
+    Vec2 location_, previous_, start_;
+};
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+
+protected:
+    friend class EventDispatcher;
+    bool enabled_ = true;
+    Node* node_ = nullptr;      // not retained; removed when the node cleans up
+    int fixedPriority_ = 0;     // 0 = scene-graph order
+    bool registered_ = false;
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+    bool init() { return true; }
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+    std::function<bool(Touch*)> onTouchBegan;
+    std::function<void(Touch*)> onTouchMoved;
+    std::function<void(Touch*)> onTouchEnded;
+    std::function<void(Touch*)> onTouchCancelled;
+
+private:
+    friend class EventDispatcher;
+    bool swallow_ = false;
+    std::vector<int> claimed_;
+};
+
+enum class KeyCode { Back, Other };
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    bool init() { return true; }
+    std::function<void(KeyCode)> onKeyReleased;
+};
+
+class EventDispatcher {
+public:
+    // Bound to `node`: active while the node is running and visible through its
+    // ancestors, removed when the node is cleaned up. Retains the listener.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Not bound to a node; lower priority values first. Must not be 0.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+
+    // Switching dispatch off delivers nothing until it is switched back on.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    // Input from the platform shell / tests (world points).
+    void dispatchTouchBegan(int id, Vec2 location);
+    void dispatchTouchMoved(int id, Vec2 location);
+    void dispatchTouchEnded(int id, Vec2 location);
+    void dispatchTouchCancelled(int id, Vec2 location);
+    void dispatchKey(KeyCode key);
+
+    ~EventDispatcher();
+
+private:
+    std::vector<EventListener*> listeners_;
+    bool enabled_ = true;
+    bool dispatching_ = false;
+    std::vector<Touch> touches_;
+};
+
+} // namespace ve
