@@ -1,0 +1,37 @@
+#pragma once
+// Pictures by path: loaded once (PNG/JPEG through the image loader), shared,
+// looked up through FileUtils (search paths first). A missing picture gives
+// null and one log line (FileUtils counts the miss).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/base/Ref.h"
+
+namespace ve {
+
+class Texture2D;
+
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    // Synchronous; the cache holds a reference.
+    Texture2D* addImage(const std::string& path);
+    // Decodes on a worker thread; `done` (may be empty) runs on the game thread
+    // through the scheduler with the texture or null.
+    void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done);
+    Texture2D* getTextureForKey(const std::string& path) const;
+    void removeAllTextures();
+
+    ~TextureCache();
+
+private:
+    TextureCache();
+    std::map<std::string, RefPtr<Texture2D>> textures_;
+    struct Async;
+    std::unique_ptr<Async> async_;
+};
+
+} // namespace ve
