@@ -12,6 +12,7 @@
 namespace ve {
 
 class Texture2D;
+struct DecodedImage;
 
 class TextureCache {
 public:
@@ -29,6 +30,10 @@ public:
 
 private:
     TextureCache();
+    // Game thread: turns a finished decode into a cached texture and runs the
+    // call-backs waiting for that key.
+    void finishAsync(const std::string& key, const std::string& fullPath, bool decoded, DecodedImage& image,
+                     const std::string& error);
     std::map<std::string, RefPtr<Texture2D>> textures_;
     struct Async;
     std::unique_ptr<Async> async_;

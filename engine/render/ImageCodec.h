@@ -1,0 +1,27 @@
+#pragma once
+// Picture files <-> RGBA8 pixels (row 0 at the top). Engine-internal: the
+// texture cache decodes with it, render textures and screenshots encode.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ve {
+
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // straight alpha, as stored in the file
+};
+
+// Any format the image loader knows (PNG, JPEG). Safe on a worker thread.
+// Returns false and sets `error` when the file cannot be read or decoded.
+bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error);
+
+// Writes premultiplied RGBA8 pixels as a PNG with straight alpha. The file is
+// written beside the target and renamed into place, so a reader never sees a
+// half-written picture. Returns false (one log line) on failure.
+bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+// In place: rgb *= a / 255, rounded.
+void premultiplyAlpha(std::vector<uint8_t>& rgba);
+
+} // namespace ve

@@ -1,0 +1,142 @@
+#include "engine/render/TextureCache.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Texture2D.h"
+
+namespace ve {
+
+namespace {
+
+Texture2D* textureFromDecoded(DecodedImage& image, const std::string& key) {
+    Texture2D* texture = Texture2D::createWithPixels(image.width, image.height, std::move(image.rgba), false);
+    if (texture) texture->setPath(key);
+    return texture;
+}
+
+} // namespace
+
+// One worker decodes files in arrival order. Only decoding happens off the game
+// thread; textures are made and call-backs run on the game thread.
+struct TextureCache::Async {
+    struct Job {
+        std::string key, fullPath;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread worker;
+    // Game thread only: call-backs waiting for a key in flight.
+    std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;
+
+    ~Async() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+    }
+};
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache instance;
+    return &instance;
+}
+
+TextureCache::TextureCache() : async_(std::make_unique<Async>()) {}
+
+TextureCache::~TextureCache() = default;
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (Texture2D* cached = getTextureForKey(path)) return cached;
+    // FileUtils logs and counts the miss.
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) return nullptr;
+    DecodedImage image;
+    std::string error;
+    if (!decodeImageFile(fullPath, image, error)) {
+        log("TextureCache: cannot decode %s: %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = textureFromDecoded(image, path);
+    if (texture) textures_[path] = texture;
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (Texture2D* cached = getTextureForKey(path)) {
+        if (done) {
+            RefPtr<Texture2D> hold(cached);
+            scheduler->performFunctionInGameThread([hold, done] { done(hold.get()); });
+        }
+        return;
+    }
+    auto& waiters = async_->waiting[path];
+    bool inFlight = !waiters.empty();
+    waiters.push_back(std::move(done));
+    if (inFlight) return;
+
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    {
+        std::lock_guard<std::mutex> lock(async_->mutex);
+        async_->jobs.push_back({path, fullPath});
+        if (!async_->worker.joinable()) {
+            async_->worker = std::thread([this, scheduler] {
+                Async& a = *async_;
+                for (;;) {
+                    Async::Job job;
+                    {
+                        std::unique_lock<std::mutex> lock(a.mutex);
+                        a.wake.wait(lock, [&] { return a.stopping || !a.jobs.empty(); });
+                        if (a.stopping) return;
+                        job = std::move(a.jobs.front());
+                        a.jobs.pop_front();
+                    }
+                    auto image = std::make_shared<DecodedImage>();
+                    auto error = std::make_shared<std::string>();
+                    bool ok = !job.fullPath.empty() && decodeImageFile(job.fullPath, *image, *error);
+                    scheduler->performFunctionInGameThread([this, job, image, error, ok] {
+                        finishAsync(job.key, job.fullPath, ok, *image, *error);
+                    });
+                }
+            });
+        }
+    }
+    async_->wake.notify_one();
+}
+
+void TextureCache::finishAsync(const std::string& key, const std::string& fullPath, bool decoded,
+                               DecodedImage& image, const std::string& error) {
+    Texture2D* texture = getTextureForKey(key);  // a synchronous load may have won the race
+    if (!texture && decoded) {
+        texture = textureFromDecoded(image, key);
+        if (texture) textures_[key] = texture;
+    } else if (!texture && !fullPath.empty()) {
+        log("TextureCache: cannot decode %s: %s", fullPath.c_str(), error.c_str());
+    }
+    auto node = async_->waiting.extract(key);
+    if (node.empty()) return;
+    for (auto& done : node.mapped())
+        if (done) done(texture);
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = textures_.find(path);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+} // namespace ve
