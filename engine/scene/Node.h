@@ -11,6 +11,7 @@
 namespace ve {
 
 class Action;
+class EventDispatcher;
 class Renderer;
 class Scene;
 
@@ -154,6 +155,8 @@ public:
     void* getUserData() const { return userData_; }
 
 protected:
+    template <class T, class... Args> friend T* createObject(Args&&... args);
+    friend class EventDispatcher;
     Node();
     ~Node() override;
     void updateDisplayedOpacity(uint8_t parentOpacity);
@@ -183,6 +186,10 @@ protected:
     mutable AffineTransform transform_;
     void* userData_ = nullptr;
     bool updateScheduled_ = false;
+    bool everScheduled_ = false;       // the scheduler may hold entries for this
+    unsigned listenerCount_ = 0;       // listeners bound to this node (dispatcher)
+    unsigned eventStamp_ = 0;          // dispatcher's walk that last reached this node
+    unsigned eventOrder_ = 0;          // drawing order in that walk
 };
 
 } // namespace ve
