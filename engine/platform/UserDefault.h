@@ -3,6 +3,10 @@
 // writable folder, loaded on first use, written when dirty once per frame
 // (Director::step) and on background and quit, always atomically. An unreadable
 // file is kept beside it as "*.corrupt" and the store starts empty.
+//
+// Values are kept as text: bool "true"/"false" (read: "true" or "1"), integer
+// decimal, float with nine significant digits. A getter returns its default
+// only when the key is absent. Game thread only.
 #include <map>
 #include <string>
 
@@ -28,14 +32,21 @@ public:
     void deleteValueForKey(const std::string& key);
 
     bool isDirty() const { return dirty_; }
-    // Writes now if dirty; returns false when the write failed (logged).
+    // Writes now if dirty; returns false when the write failed (logged once
+    // per failing stretch; the store stays dirty and the next flush retries).
     bool flush();
 
 private:
     void load();
+    // The stored text under `key`, or nullptr. Loads on first use.
+    const std::string* find(const std::string& key);
+    // Stores `text`; marks dirty only when it changes the entry.
+    void put(const std::string& key, std::string text);
+
     std::map<std::string, std::string> values_;
     bool loaded_ = false;
     bool dirty_ = false;
+    bool writeFailing_ = false;
 };
 
 } // namespace ve

@@ -1,0 +1,182 @@
+// Resource lookup, whole-file reads, the writable folder and atomic replacement.
+#include "engine/platform_testing.h"
+
+#include <sys/stat.h>
+
+using velvo_test::LogCapture;
+using velvo_test::TempFolder;
+using velvo_test::writeFile;
+
+namespace {
+
+// Saves and restores the lookup configuration of the shared instance.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files = ve::FileUtils::getInstance();
+        savedRoots = files->getResourceRoots();
+        savedPaths = files->getSearchPaths();
+        files->clearMisses();
+    }
+    void TearDown() override {
+        files->setResourceRoots(savedRoots);
+        files->setSearchPaths(savedPaths);
+        files->clearMisses();
+        files->setWritablePath("");
+    }
+    ve::FileUtils* files = nullptr;
+    std::vector<std::string> savedRoots, savedPaths;
+};
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedBeforeEachRootAndRootsInOrder) {
+    TempFolder art, pack;
+    // "both" and "deep" exist at several places; the first in lookup order wins.
+    writeFile(art.path() + "HD/both.png", "art/HD");
+    writeFile(art.path() + "both.png", "art");
+    writeFile(pack.path() + "HD/both.png", "pack/HD");
+    writeFile(art.path() + "rootonly.png", "art");
+    writeFile(pack.path() + "HD/rootonly.png", "pack/HD");
+    writeFile(pack.path() + "HD/packhd.png", "pack/HD");
+    writeFile(pack.path() + "packroot.png", "pack");
+    writeFile(pack.path() + "fonts/sub/deep.ttf", "pack");
+    files->setResourceRoots({art.path(), pack.path()});
+    files->setSearchPaths({"HD"});
+
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"both.png", art.path() + "HD/both.png"},
+        {"rootonly.png", art.path() + "rootonly.png"},  // an earlier root beats a later root's search path
+        {"packhd.png", pack.path() + "HD/packhd.png"},
+        {"packroot.png", pack.path() + "packroot.png"},
+        {"fonts/sub/deep.ttf", pack.path() + "fonts/sub/deep.ttf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(files->fullPathForFilename(c.name), c.expected) << c.name;
+    EXPECT_EQ(files->getMissCount(), 0u);
+}
+
+TEST_F(FileUtilsTest, MissingFileGivesEmptyResultOneLogLineAndOneCountPerName) {
+    TempFolder root;
+    writeFile(root.path() + "here.txt", "x");
+    writeFile(root.path() + "folder/inner.txt", "x");
+    files->setResourceRoots({root.path()});
+    files->setSearchPaths({});
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(files->fullPathForFilename("gone.png"), "");
+        EXPECT_EQ(files->getStringFromFile("gone.png"), "");
+        EXPECT_TRUE(files->getDataFromFile("gone.png").empty());
+    }
+    EXPECT_EQ(files->getStringFromFile("folder"), "") << "a folder is not a file";
+    EXPECT_EQ(files->getStringFromFile(root.path() + "absent.txt"), "");
+    EXPECT_EQ(files->getStringFromFile(""), "");
+    EXPECT_EQ(log.countContaining("gone.png"), 1u) << log.all();
+    EXPECT_EQ(files->getMissCount(), 4u) << "gone.png, folder, the absolute path and the empty name";
+    // Existence checks are questions, not misses.
+    EXPECT_FALSE(files->isFileExist("other.png"));
+    EXPECT_TRUE(files->isFileExist("here.txt"));
+    EXPECT_TRUE(files->isFileExist(root.path() + "here.txt"));
+    EXPECT_FALSE(files->isFileExist(root.path() + "folder"));
+    EXPECT_EQ(files->getMissCount(), 4u);
+}
+
+TEST_F(FileUtilsTest, WholeFileReadKeepsEveryByte) {
+    TempFolder root;
+    std::string bytes;
+    for (int i = 0; i < 256 * 80; ++i) bytes += static_cast<char>(i * 7);
+    writeFile(root.path() + "blob.bin", bytes);
+    writeFile(root.path() + "empty.bin", "");
+    files->setResourceRoots({root.path()});
+    EXPECT_EQ(files->getStringFromFile("blob.bin"), bytes);
+    std::vector<uint8_t> data = files->getDataFromFile("blob.bin");
+    EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    EXPECT_EQ(files->getStringFromFile("empty.bin"), "");
+    EXPECT_EQ(files->getMissCount(), 0u) << "an empty file is found, not missed";
+}
+
+TEST_F(FileUtilsTest, WritableFolderFollowsTheEnvironmentAndIsCreated) {
+    TempFolder home;
+    struct Case {
+        const char* dataDir;
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {"DATA/a/b", "XDG", home.path() + "DATA/a/b/"},
+        {nullptr, "XDG", home.path() + "XDG/velvo/"},
+        {nullptr, nullptr, home.path() + ".local/share/velvo/"},
+        {"", "", home.path() + ".local/share/velvo/"},
+    };
+    auto setOrClear = [&](const char* name, const char* value) {
+        if (!value) ::unsetenv(name);
+        else ::setenv(name, *value ? (home.path() + value).c_str() : "", 1);
+    };
+    const char* saved[] = {std::getenv("VELVO_DATA_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME")};
+    std::string savedCopies[3];
+    for (int i = 0; i < 3; ++i) savedCopies[i] = saved[i] ? saved[i] : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    for (const Case& c : cases) {
+        setOrClear("VELVO_DATA_DIR", c.dataDir);
+        setOrClear("XDG_DATA_HOME", c.xdg);
+        files->setWritablePath("");  // read the environment again
+        std::string path = files->getWritablePath();
+        EXPECT_EQ(path, c.expected);
+        struct stat st {};
+        EXPECT_TRUE(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << path;
+    }
+    const char* names[] = {"VELVO_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) ::setenv(names[i], savedCopies[i].c_str(), 1);
+        else ::unsetenv(names[i]);
+    }
+    files->setWritablePath(home.path() + "given");
+    EXPECT_EQ(files->getWritablePath(), home.path() + "given/");
+}
+
+TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
+    TempFolder folder;
+    const std::string path = folder.path() + "save.dat";
+    writeFile(path, std::string(10000, 'o'));
+    ASSERT_TRUE(files->writeFileAtomically(path, "new"));
+    EXPECT_EQ(velvo_test::readFile(path), "new");
+    ASSERT_TRUE(files->writeFileAtomically(path, ""));
+    EXPECT_EQ(velvo_test::readFile(path), "");
+    // A temporary left behind by an earlier kill is reused, not a cause of failure.
+    writeFile(path + ".tmp", "stale half-written text");
+    ASSERT_TRUE(files->writeFileAtomically(path, "after a kill"));
+    EXPECT_EQ(velvo_test::readFile(path), "after a kill");
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(FileUtilsTest, FailedAtomicWriteReportsAndChangesNothing) {
+    TempFolder folder;
+    const std::string target = folder.path() + "occupied";
+    std::filesystem::create_directories(target + "/inside");  // rename onto a non-empty folder fails
+    LogCapture log;
+    EXPECT_FALSE(files->writeFileAtomically(folder.path() + "no/such/folder/f", "x"));
+    EXPECT_FALSE(files->writeFileAtomically(target, "x"));
+    EXPECT_EQ(log.lines.size(), 2u) << log.all();
+    std::string why;
+    EXPECT_FALSE(files->writeFileAtomically(target, "x", &why));
+    EXPECT_NE(why.find("rename"), std::string::npos) << why;
+    EXPECT_EQ(log.lines.size(), 2u) << "a caller that takes the reason logs it itself";
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"occupied"});
+}
+
+TEST_F(FileUtilsTest, CorruptFilesAreKeptUnderFreeNames) {
+    TempFolder folder;
+    const std::string path = folder.path() + "store.xml";
+    for (const char* contents : {"first", "second", "third"}) {
+        writeFile(path, contents);
+        EXPECT_NE(files->keepAsCorrupt(path), "");
+    }
+    EXPECT_EQ(velvo_test::readFile(path + ".corrupt"), "first");
+    EXPECT_EQ(velvo_test::readFile(path + ".corrupt.2"), "second");
+    EXPECT_EQ(velvo_test::readFile(path + ".corrupt.3"), "third");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    LogCapture log;
+    EXPECT_EQ(files->keepAsCorrupt(path), "") << "nothing to move";
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#pragma once
+// Helpers for tests of files and stores: a fresh writable folder, captured log
+// lines, and a child process killed at random moments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+
+namespace velvo_test {
+
+// A new empty folder, removed with everything in it on destruction.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velvo-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern + "/";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    // Ends with '/'.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        ve::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { ve::setLogSink(nullptr); }
+    std::size_t countContaining(const std::string& part) const {
+        std::size_t n = 0;
+        for (const std::string& line : lines) n += line.find(part) != std::string::npos;
+        return n;
+    }
+    std::string all() const {
+        std::string joined;
+        for (const std::string& line : lines) joined += line + "\n";
+        return joined;
+    }
+    std::vector<std::string> lines;
+};
+
+inline void writeFile(const std::string& path, const std::string& contents) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Names in `folder` (not recursive), sorted.
+inline std::vector<std::string> listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every test of a store gets its own writable folder and a store that has
+// forgotten whatever an earlier test loaded.
+class WritableFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ve::FileUtils::getInstance()->setWritablePath(folder.path());
+        ve::UserDefault::reset();
+    }
+    void TearDown() override {
+        ve::UserDefault::reset();
+        ve::FileUtils::getInstance()->setWritablePath("");
+    }
+    std::string inFolder(const std::string& name) const { return folder.path() + name; }
+
+    TempFolder folder;
+};
+
+// Runs `work` in a child process, which reports progress by writing whole
+// numbers to `progress` (one per completed step) and never returns. The parent
+// kills it with SIGKILL at a random moment after its first reported step, then
+// hands the last number it saw to `check`. Repeated `rounds` times.
+inline void killAtRandomMoments(int rounds, const std::function<void(int progress)>& work,
+                                const std::function<void(int round, long lastReported)>& check) {
+    std::mt19937 random(20240611u);
+    std::uniform_int_distribution<int> delayMicros(0, 8000);
+    for (int round = 0; round < rounds; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            work(fds[1]);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        // Reads whole reports ("<number>\n") until the pipe has nothing more.
+        std::string pending;
+        long lastReported = -1;
+        auto drain = [&](bool block) {
+            char buffer[4096];
+            for (;;) {
+                if (!block) {
+                    fd_set set;
+                    FD_ZERO(&set);
+                    FD_SET(fds[0], &set);
+                    timeval zero{0, 0};
+                    if (::select(fds[0] + 1, &set, nullptr, nullptr, &zero) <= 0) return;
+                }
+                ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+                if (n <= 0) return;
+                pending.append(buffer, static_cast<std::size_t>(n));
+                std::size_t newline;
+                while ((newline = pending.find('\n')) != std::string::npos) {
+                    lastReported = std::atol(pending.substr(0, newline).c_str());
+                    pending.erase(0, newline + 1);
+                }
+                if (block && lastReported >= 0) return;
+            }
+        };
+        drain(true);  // the first step is complete
+        ASSERT_GE(lastReported, 0) << "the child died before its first step";
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        drain(false);  // reports written before the kill
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        check(round, lastReported);
+        if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure()) return;
+    }
+}
+
+// Writes one progress report from the child.
+inline void reportProgress(int fd, long step) {
+    std::string line = std::to_string(step) + "\n";
+    if (::write(fd, line.data(), line.size()) < 0) ::_exit(1);
+}
+
+} // namespace velvo_test
