@@ -1,0 +1,115 @@
+#pragma once
+// Actions made of actions: one after another (Sequence), together (Spawn),
+// a number of times (Repeat) and endlessly (RepeatForever). They retain their
+// children and run them on their own target; clone() clones the children.
+#include <initializer_list>
+#include <vector>
+
+#include "engine/actions/ActionInterval.h"
+
+namespace ve {
+
+// Runs its children in order. Each child starts when the one before it ends,
+// so "By" children are relative to where the previous one left the target.
+// Time left over when a child ends goes to the next child in the same step,
+// and an instant child fires exactly once, however large the step. Progress
+// only moves forwards across children: an easing that swings back (elastic)
+// moves the running child back but does not re-enter finished ones; the last
+// child follows the overshoot past the end.
+class Sequence : public ActionInterval {
+public:
+    // Null entries are skipped; null when no action is left.
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    Sequence* clone() const override;
+    bool init(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+protected:
+    template <class T, class... Args> friend T* createObject(Args&&... args);
+    Sequence() = default;
+
+private:
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::size_t current_ = 0;   // the child running (or next to start)
+    double currentStart_ = 0;   // seconds into the sequence where it starts
+    bool currentStarted_ = false;
+};
+
+// Runs its children together, all started when the spawn starts; it lasts as
+// long as its longest child. A shorter child ends (and stops) on its own time.
+class Spawn : public ActionInterval {
+public:
+    // Null entries are skipped; null when no action is left.
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    Spawn* clone() const override;
+    bool init(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+protected:
+    template <class T, class... Args> friend T* createObject(Args&&... args);
+    Spawn() = default;
+
+private:
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<char> ended_;  // per child: ended before the spawn
+};
+
+// Runs its child `times` times, restarting it each time (so a "By" child
+// accumulates). Leftover time of one run goes into the next.
+class Repeat : public ActionInterval {
+public:
+    // Null when action is null.
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    Repeat* clone() const override;
+    bool init(FiniteTimeAction* action, unsigned times);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+protected:
+    template <class T, class... Args> friend T* createObject(Args&&... args);
+    Repeat() = default;
+
+private:
+    void finishRun();
+
+    RefPtr<FiniteTimeAction> action_;
+    unsigned times_ = 1;
+    unsigned runsDone_ = 0;
+};
+
+// Restarts its child whenever it ends, carrying leftover time into the next
+// run; never done. A step longer than many runs plays at most kMaxRunsPerStep
+// of them and drops the rest of the time.
+class RepeatForever : public Action {
+public:
+    static constexpr int kMaxRunsPerStep = 1000;
+
+    // Null when action is null.
+    static RepeatForever* create(ActionInterval* action);
+    RepeatForever* clone() const override;
+    bool init(ActionInterval* action);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+
+protected:
+    template <class T, class... Args> friend T* createObject(Args&&... args);
+    RepeatForever() = default;
+
+private:
+    RefPtr<ActionInterval> action_;
+};
+
+} // namespace ve
