@@ -5,41 +5,34 @@
 namespace ve {
 
 namespace {
-
 constexpr double kEps = ActionInterval::kTimeEpsilon;
+} // namespace
 
-std::vector<RefPtr<FiniteTimeAction>> retainAll(const std::vector<FiniteTimeAction*>& actions) {
-    std::vector<RefPtr<FiniteTimeAction>> kept;
-    kept.reserve(actions.size());
+// ---- ActionGroup ----
+
+bool ActionGroup::initChildren(const std::vector<FiniteTimeAction*>& actions) {
+    actions_.clear();
+    actions_.reserve(actions.size());
     for (FiniteTimeAction* a : actions)
-        if (a) kept.emplace_back(a);
-    return kept;
+        if (a) actions_.emplace_back(a);
+    return !actions_.empty();
 }
 
-std::vector<FiniteTimeAction*> cloneAll(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+std::vector<FiniteTimeAction*> ActionGroup::cloneChildren() const {
     std::vector<FiniteTimeAction*> copies;
-    copies.reserve(actions.size());
-    for (const auto& a : actions) copies.push_back(a->clone());
+    copies.reserve(actions_.size());
+    for (const auto& a : actions_) copies.push_back(a->clone());
     return copies;
 }
 
-} // namespace
-
 // ---- Sequence ----
 
-Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
-}
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return createObject<Sequence>(actions); }
-
-Sequence* Sequence::clone() const { return create(cloneAll(actions_)); }
-
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    actions_ = retainAll(actions);
+    if (!initChildren(actions)) return false;
     double total = 0;
     for (const auto& a : actions_) total += a->getDuration();
     setDuration(static_cast<float>(total));
-    return !actions_.empty();
+    return true;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -84,20 +77,13 @@ void Sequence::update(float t) {
 
 // ---- Spawn ----
 
-Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
-}
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createObject<Spawn>(actions); }
-
-Spawn* Spawn::clone() const { return create(cloneAll(actions_)); }
-
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-    actions_ = retainAll(actions);
+    if (!initChildren(actions)) return false;
     ended_.assign(actions_.size(), 0);
     float longest = 0;
     for (const auto& a : actions_) longest = std::max(longest, a->getDuration());
     setDuration(longest);
-    return !actions_.empty();
+    return true;
 }
 
 void Spawn::startWithTarget(Node* target) {

@@ -9,6 +9,39 @@
 
 namespace ve {
 
+// Children retained in order, built from a list; null entries are skipped.
+class ActionGroup : public ActionInterval {
+public:
+    ActionGroup* clone() const override = 0;
+
+protected:
+    // False when no action is left.
+    bool initChildren(const std::vector<FiniteTimeAction*>& actions);
+    // Autoreleased fresh copies of the children, in order.
+    std::vector<FiniteTimeAction*> cloneChildren() const;
+
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+};
+
+#define VE_ACTION_GROUP_BOILERPLATE(Name)                                                       \
+public:                                                                                         \
+    /* Null when no action is left. */                                                          \
+    static Name* create(std::initializer_list<FiniteTimeAction*> actions) {                     \
+        return create(std::vector<FiniteTimeAction*>(actions));                                 \
+    }                                                                                           \
+    static Name* create(const std::vector<FiniteTimeAction*>& actions) {                        \
+        return createObject<Name>(actions);                                                     \
+    }                                                                                           \
+    Name* clone() const override { return create(cloneChildren()); }                            \
+    bool init(const std::vector<FiniteTimeAction*>& actions);                                   \
+    void startWithTarget(Node* target) override;                                                \
+    void stop() override;                                                                       \
+    void update(float t) override;                                                              \
+                                                                                                \
+protected:                                                                                      \
+    template <class T, class... Args> friend T* createObject(Args&&... args);                   \
+    Name() = default;
+
 // Runs its children in order. Each child starts when the one before it ends,
 // so "By" children are relative to where the previous one left the target.
 // Time left over when a child ends goes to the next child in the same step,
@@ -16,24 +49,10 @@ namespace ve {
 // only moves forwards across children: an easing that swings back (elastic)
 // moves the running child back but does not re-enter finished ones; the last
 // child follows the overshoot past the end.
-class Sequence : public ActionInterval {
-public:
-    // Null entries are skipped; null when no action is left.
-    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-    Sequence* clone() const override;
-    bool init(const std::vector<FiniteTimeAction*>& actions);
-
-    void startWithTarget(Node* target) override;
-    void stop() override;
-    void update(float t) override;
-
-protected:
-    template <class T, class... Args> friend T* createObject(Args&&... args);
-    Sequence() = default;
+class Sequence : public ActionGroup {
+    VE_ACTION_GROUP_BOILERPLATE(Sequence)
 
 private:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::size_t current_ = 0;   // the child running (or next to start)
     double currentStart_ = 0;   // seconds into the sequence where it starts
     bool currentStarted_ = false;
@@ -41,26 +60,14 @@ private:
 
 // Runs its children together, all started when the spawn starts; it lasts as
 // long as its longest child. A shorter child ends (and stops) on its own time.
-class Spawn : public ActionInterval {
-public:
-    // Null entries are skipped; null when no action is left.
-    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    Spawn* clone() const override;
-    bool init(const std::vector<FiniteTimeAction*>& actions);
-
-    void startWithTarget(Node* target) override;
-    void stop() override;
-    void update(float t) override;
-
-protected:
-    template <class T, class... Args> friend T* createObject(Args&&... args);
-    Spawn() = default;
+class Spawn : public ActionGroup {
+    VE_ACTION_GROUP_BOILERPLATE(Spawn)
 
 private:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<char> ended_;  // per child: ended before the spawn
 };
+
+#undef VE_ACTION_GROUP_BOILERPLATE
 
 // Runs its child `times` times, restarting it each time (so a "By" child
 // accumulates). Leftover time of one run goes into the next.

@@ -26,15 +26,12 @@ void CallFunc::execute() {
     if (fn_) fn_();
 }
 
-Show* Show::create() { return createObject<Show>(); }
-void Show::execute() { target_->setVisible(true); }
-
-Hide* Hide::create() { return createObject<Hide>(); }
-void Hide::execute() { target_->setVisible(false); }
-
-RemoveSelf* RemoveSelf::create() { return createObject<RemoveSelf>(); }
-void RemoveSelf::execute() {
-    if (target_->getParent()) target_->removeFromParentAndCleanup(true);
+namespace instant {
+void show(Node& target) { target.setVisible(true); }
+void hide(Node& target) { target.setVisible(false); }
+void removeSelf(Node& target) {
+    if (target.getParent()) target.removeFromParentAndCleanup(true);
 }
+} // namespace instant
 
 } // namespace ve

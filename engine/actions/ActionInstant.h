@@ -41,43 +41,32 @@ private:
     std::function<void()> fn_;
 };
 
-// Sets the target visible (Show) or invisible (Hide).
-class Show : public ActionInstant {
+// An instant that applies one fixed operation to its target.
+template <void (*Apply)(Node& target)>
+class NodeInstant final : public ActionInstant {
 public:
-    static Show* create();
-    Show* clone() const override { return create(); }
+    static NodeInstant* create() { return createObject<NodeInstant>(); }
+    NodeInstant* clone() const override { return create(); }
     bool init() { return true; }
 
 protected:
-    void execute() override;
+    void execute() override { Apply(*target_); }
     template <class T, class... Args> friend T* createObject(Args&&... args);
-    Show() = default;
+    NodeInstant() = default;
 };
 
-class Hide : public ActionInstant {
-public:
-    static Hide* create();
-    Hide* clone() const override { return create(); }
-    bool init() { return true; }
+namespace instant {
+void show(Node& target);
+void hide(Node& target);
+void removeSelf(Node& target);
+} // namespace instant
 
-protected:
-    void execute() override;
-    template <class T, class... Args> friend T* createObject(Args&&... args);
-    Hide() = default;
-};
-
+// Sets the target visible.
+using Show = NodeInstant<instant::show>;
+// Sets the target invisible.
+using Hide = NodeInstant<instant::hide>;
 // Removes the target from its parent with cleanup (its actions and schedules
 // stop, this one included); nothing when it has no parent.
-class RemoveSelf : public ActionInstant {
-public:
-    static RemoveSelf* create();
-    RemoveSelf* clone() const override { return create(); }
-    bool init() { return true; }
-
-protected:
-    void execute() override;
-    template <class T, class... Args> friend T* createObject(Args&&... args);
-    RemoveSelf() = default;
-};
+using RemoveSelf = NodeInstant<instant::removeSelf>;
 
 } // namespace ve

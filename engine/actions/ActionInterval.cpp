@@ -37,11 +37,13 @@ namespace {
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
 } // namespace
 
-Vec2 PositionChannel::read(const Node& node) { return node.getPosition(); }
-void PositionChannel::write(Node& node, const Vec2& v) { node.setPosition(v); }
+namespace channel {
 
-Vec2 ScaleChannel::read(const Node& node) { return {node.getScaleX(), node.getScaleY()}; }
-void ScaleChannel::write(Node& node, const Vec2& v) {
+Vec2 position(const Node& node) { return node.getPosition(); }
+void setPosition(Node& node, const Vec2& v) { node.setPosition(v); }
+
+Vec2 scale(const Node& node) { return {node.getScaleX(), node.getScaleY()}; }
+void setScale(Node& node, const Vec2& v) {
     // The uniform setter when possible: nodes may override it.
     if (v.x == v.y) {
         node.setScale(v.x);
@@ -51,17 +53,19 @@ void ScaleChannel::write(Node& node, const Vec2& v) {
     }
 }
 
-float RotationChannel::read(const Node& node) { return node.getRotation(); }
-void RotationChannel::write(Node& node, const float& v) { node.setRotation(v); }
+float rotation(const Node& node) { return node.getRotation(); }
+void setRotation(Node& node, const float& v) { node.setRotation(v); }
 
-float OpacityChannel::read(const Node& node) { return node.getOpacity(); }
-void OpacityChannel::write(Node& node, const float& v) { node.setOpacity(toByte(v)); }
+float opacity(const Node& node) { return node.getOpacity(); }
+void setOpacity(Node& node, const float& v) { node.setOpacity(toByte(v)); }
 
-RgbF ColorChannel::read(const Node& node) {
+RgbF color(const Node& node) {
     const Color3B& c = node.getColor();
     return {float(c.r), float(c.g), float(c.b)};
 }
-void ColorChannel::write(Node& node, const RgbF& v) { node.setColor(Color3B(toByte(v.r), toByte(v.g), toByte(v.b))); }
+void setColor(Node& node, const RgbF& v) { node.setColor(Color3B(toByte(v.r), toByte(v.g), toByte(v.b))); }
+
+} // namespace channel
 
 // ---- tweens ----
 

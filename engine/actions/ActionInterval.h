@@ -48,42 +48,43 @@ protected:
     DelayTime() = default;
 };
 
-// How a tween reads and writes one property of its target.
-struct PositionChannel {
-    using Value = Vec2;
-    static Value read(const Node& node);
-    static void write(Node& node, const Value& v);
-};
-// (scaleX, scaleY).
-struct ScaleChannel {
-    using Value = Vec2;
-    static Value read(const Node& node);
-    static void write(Node& node, const Value& v);
-};
-// Degrees, clockwise.
-struct RotationChannel {
-    using Value = float;
-    static Value read(const Node& node);
-    static void write(Node& node, const Value& v);
-};
-// 0..255, rounded and clamped on write.
-struct OpacityChannel {
-    using Value = float;
-    static Value read(const Node& node);
-    static void write(Node& node, const Value& v);
-};
-// Colour channels as reals so that tints interpolate smoothly; rounded and
-// clamped to 0..255 on write.
+// Colour channels as reals so that tints interpolate smoothly.
 struct RgbF {
     float r = 0, g = 0, b = 0;
     RgbF operator+(const RgbF& o) const { return {r + o.r, g + o.g, b + o.b}; }
     RgbF operator*(float s) const { return {r * s, g * s, b * s}; }
 };
-struct ColorChannel {
-    using Value = RgbF;
-    static Value read(const Node& node);
-    static void write(Node& node, const Value& v);
+
+// How a tween reads and writes one property of its target.
+template <class V, V (*Read)(const Node&), void (*Write)(Node&, const V&)>
+struct NodeChannel {
+    using Value = V;
+    static V read(const Node& node) { return Read(node); }
+    static void write(Node& node, const V& v) { Write(node, v); }
 };
+
+namespace channel {
+Vec2 position(const Node& node);
+void setPosition(Node& node, const Vec2& v);
+// (scaleX, scaleY).
+Vec2 scale(const Node& node);
+void setScale(Node& node, const Vec2& v);
+// Degrees, clockwise.
+float rotation(const Node& node);
+void setRotation(Node& node, const float& v);
+// 0..255; rounded and clamped on write.
+float opacity(const Node& node);
+void setOpacity(Node& node, const float& v);
+// 0..255 per channel; rounded and clamped on write.
+RgbF color(const Node& node);
+void setColor(Node& node, const RgbF& v);
+} // namespace channel
+
+using PositionChannel = NodeChannel<Vec2, channel::position, channel::setPosition>;
+using ScaleChannel = NodeChannel<Vec2, channel::scale, channel::setScale>;
+using RotationChannel = NodeChannel<float, channel::rotation, channel::setRotation>;
+using OpacityChannel = NodeChannel<float, channel::opacity, channel::setOpacity>;
+using ColorChannel = NodeChannel<RgbF, channel::color, channel::setColor>;
 
 // Exact at both ends (t = 0 gives a, t = 1 gives b).
 template <class V>

@@ -5,14 +5,18 @@
 
 namespace ve {
 
-float PercentageChannel::read(const Node& node) {
+namespace channel {
+
+float percentage(const Node& node) {
     auto* timer = dynamic_cast<const ProgressTimer*>(&node);
     return timer ? timer->getPercentage() : 0;
 }
 
-void PercentageChannel::write(Node& node, const float& v) {
+void setPercentage(Node& node, const float& v) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(&node)) timer->setPercentage(v);
 }
+
+} // namespace channel
 
 ProgressTo* ProgressTo::create(float duration, float percent) { return createObject<ProgressTo>(duration, percent); }
 ProgressTo* ProgressTo::clone() const { return create(duration_, given_); }

@@ -5,12 +5,13 @@
 
 namespace ve {
 
-// Percentage as a node channel; reads 0 and writes nothing on other nodes.
-struct PercentageChannel {
-    using Value = float;
-    static Value read(const Node& node);
-    static void write(Node& node, const Value& v);
-};
+namespace channel {
+// A progress timer's percentage; other nodes read 0 and ignore writes.
+float percentage(const Node& node);
+void setPercentage(Node& node, const float& v);
+} // namespace channel
+
+using PercentageChannel = NodeChannel<float, channel::percentage, channel::setPercentage>;
 
 // From the percentage at start to `percent`.
 class ProgressTo : public Tween<PercentageChannel> {
