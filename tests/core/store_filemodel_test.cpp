@@ -1,0 +1,176 @@
+// JSON documents in files of their own: creation, round trips, unreadable files
+// and kills during save().
+#include "engine/platform_testing.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "core/SPEncryption.h"
+#include "core/SPFileModel.h"
+
+using velvo_test::LogCapture;
+using velvo_test::readFile;
+using velvo_test::writeFile;
+
+namespace {
+
+using FileModel = velvo_test::WritableFolderTest;
+
+const char* const kName = "nokhnkidpa8qli17";
+
+// A preloaded model owned by the returned handle.
+ve::RefPtr<SPFileModel> openModel(const std::string& name, bool scrambled) {
+    ve::RefPtr<SPFileModel> model(new SPFileModel(name, scrambled));
+    model->release();  // the handle holds the only reference
+    model->preload();
+    return model;
+}
+
+std::string compact(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
+}
+
+TEST_F(FileModel, WithoutANameNothingIsReadOrWritten) {
+    LogCapture log;
+    ve::RefPtr<SPFileModel> model = openModel("", true);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Yo forgot to set file name"});
+    EXPECT_FALSE(model->getDocument().IsObject());
+    model->save();
+    EXPECT_TRUE(velvo_test::listFolder(folder.path()).empty());
+}
+
+TEST_F(FileModel, FirstLoadCreatesAnEmptyObjectFile) {
+    struct Case {
+        bool scrambled;
+        std::string fileText;
+    } cases[] = {{false, "{}"}, {true, SPEncryption::encryptString("{}")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scrambled);
+        std::filesystem::remove(inFolder(kName));
+        LogCapture log;
+        ve::RefPtr<SPFileModel> model = openModel(kName, c.scrambled);
+        EXPECT_TRUE(log.lines.empty()) << log.all();
+        EXPECT_EQ(model->getFilePath(), inFolder(kName));
+        EXPECT_TRUE(model->getDocument().IsObject());
+        EXPECT_EQ(model->getDocument().MemberCount(), 0u);
+        EXPECT_EQ(readFile(inFolder(kName)), c.fileText);
+    }
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{kName}) << "no temporary left";
+}
+
+TEST_F(FileModel, SavedDocumentsLoadBackAsTheyWere) {
+    for (bool scrambled : {false, true}) {
+        SCOPED_TRACE(scrambled);
+        std::filesystem::remove(inFolder(kName));
+        {
+            ve::RefPtr<SPFileModel> model = openModel(kName, scrambled);
+            rapidjson::Document& doc = model->getDocument();
+            auto& alloc = model->getAllocator();
+            rapidjson::Value owned(rapidjson::kArrayType);
+            for (int id : {3, 17, 10004}) owned.PushBack(id, alloc);
+            doc.AddMember("owned", owned, alloc);
+            doc.AddMember("coins", 123456, alloc);
+            doc.AddMember("name", rapidjson::Value("caf\xc3\xa9 \"quoted\"", alloc), alloc);
+            rapidjson::Value level(rapidjson::kObjectType);
+            level.AddMember("stars", 2.5, alloc);
+            doc.AddMember("level", level, alloc);
+            model->save();
+        }
+        const std::string file = readFile(inFolder(kName));
+        const std::string json = scrambled ? SPEncryption::decryptString(file) : file;
+        EXPECT_EQ(json, "{\"owned\":[3,17,10004],\"coins\":123456,\"name\":\"caf\\u00E9 \\\"quoted\\\"\","
+                        "\"level\":{\"stars\":2.5}}")
+            << "compact JSON, letters outside ASCII escaped so a scrambled file stays readable";
+        LogCapture log;
+        ve::RefPtr<SPFileModel> again = openModel(kName, scrambled);
+        EXPECT_TRUE(log.lines.empty()) << log.all();
+        const rapidjson::Document& doc = again->getDocument();
+        EXPECT_EQ(compact(doc["owned"]), "[3,17,10004]");
+        EXPECT_EQ(doc["coins"].GetInt(), 123456);
+        EXPECT_STREQ(doc["name"].GetString(), "caf\xc3\xa9 \"quoted\"");
+        EXPECT_EQ(doc["level"]["stars"].GetDouble(), 2.5);
+    }
+}
+
+TEST_F(FileModel, UnreadableFileLoadsAsEmptyObjectAndIsKeptAside) {
+    struct Case {
+        const char* what;
+        bool scrambled;
+        std::string fileText;
+    } cases[] = {
+        {"broken JSON", false, "{\"coins\": 12,"},
+        {"an array root", false, "[1,2,3]"},
+        {"empty file", false, ""},
+        {"a high byte", true, SPEncryption::encryptString("{\"n\":\"caf\xc3\xa9\"}")},
+        {"too short to unscramble", true, "KAKAKA"},
+        {"scrambled file read plain", false, SPEncryption::encryptString("{\"coins\":5}")},
+        {"plain file read scrambled", true, "{\"coins\":5}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(inFolder(""));
+        std::filesystem::create_directories(inFolder(""));
+        writeFile(inFolder(kName), c.fileText);
+        LogCapture log;
+        ve::RefPtr<SPFileModel> model = openModel(kName, c.scrambled);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"invalida data"});
+        ASSERT_TRUE(model->getDocument().IsObject());
+        EXPECT_EQ(model->getDocument().MemberCount(), 0u);
+        const std::string kept = inFolder(std::string(kName) + ".corrupt");
+        EXPECT_EQ(readFile(kept), c.fileText) << "what the player had is kept byte for byte";
+
+        model->getDocument().AddMember("coins", 0, model->getAllocator());
+        model->save();
+        EXPECT_EQ(readFile(kept), c.fileText);
+        EXPECT_EQ(openModel(kName, c.scrambled)->getDocument()["coins"].GetInt(), 0);
+    }
+}
+
+// A child adds one generation after another to a scrambled document and saves
+// each, and is killed at random moments; the file must always load as a whole
+// document of the last saved generation or the one being saved.
+TEST_F(FileModel, KillDuringSaveLeavesAWholeDocument) {
+    constexpr int kItems = 300;
+    long previous = -1;
+    velvo_test::killAtRandomMoments(
+        30,
+        [&](int progress) {
+            ve::RefPtr<SPFileModel> model = openModel(kName, true);
+            rapidjson::Document& doc = model->getDocument();
+            auto& alloc = model->getAllocator();
+            long generation = doc.HasMember("generation") ? doc["generation"].GetInt64() + 1 : 0;
+            doc.RemoveAllMembers();
+            doc.AddMember("generation", 0, alloc);
+            doc.AddMember("items", rapidjson::Value(rapidjson::kArrayType), alloc);
+            for (;; ++generation) {
+                doc["generation"].SetInt64(generation);
+                rapidjson::Value& items = doc["items"];
+                items.Clear();
+                for (int i = 0; i < kItems; ++i) items.PushBack(rapidjson::Value(generation * 1000 + i), alloc);
+                model->save();
+                velvo_test::reportProgress(progress, generation);
+            }
+        },
+        [&](int round, long lastSaved) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            LogCapture log;
+            ve::RefPtr<SPFileModel> model = openModel(kName, true);
+            EXPECT_TRUE(log.lines.empty()) << log.all();
+            EXPECT_FALSE(std::filesystem::exists(inFolder(std::string(kName) + ".corrupt")));
+            const rapidjson::Document& doc = model->getDocument();
+            ASSERT_TRUE(doc.HasMember("generation") && doc.HasMember("items"));
+            long generation = doc["generation"].GetInt64();
+            EXPECT_TRUE(generation == lastSaved || generation == lastSaved + 1)
+                << "loaded " << generation << ", last saved " << lastSaved;
+            EXPECT_GT(generation, previous);
+            const rapidjson::Value& items = doc["items"];
+            ASSERT_EQ(items.Size(), static_cast<unsigned>(kItems));
+            for (int i = 0; i < kItems; ++i) ASSERT_EQ(items[i].GetInt64(), generation * 1000 + i) << i;
+            previous = generation;
+        });
+}
+
+} // namespace
