@@ -28,11 +28,14 @@ public:
     // nothing else holds it, it is freed.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const;
-    // Releases the running scene and everything queued (tests, quit).
+    // Releases the running scene and everything queued: actions, schedules,
+    // the autorelease pool and the texture cache; flushes the settings store
+    // (tests, quit). The director stays usable afterwards.
     void end();
 
     // ---- the frame ----
-    // One frame of dt seconds: pool, pending scene switch, scheduler, draw, store.
+    // One frame of dt seconds: pool, pending scene switch, actions (dt times
+    // the scheduler's time scale), scheduler, draw (with a renderer), store.
     void step(float dt);
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
     float getAnimationInterval() const { return animationInterval_; }
@@ -84,7 +87,8 @@ private:
 // The application hooks the shell calls (launch, background, foreground).
 class Application {
 public:
-    virtual ~Application() = default;
+    virtual ~Application();
+    // The one constructed (null before and after it lives).
     static Application* getInstance();
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;

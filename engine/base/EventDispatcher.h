@@ -30,6 +30,8 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     Node* getNode() const { return node_; }
+    // True between adding it to the dispatcher and its removal.
+    bool isRegistered() const { return registered_; }
 
 protected:
     friend class EventDispatcher;
@@ -87,13 +89,27 @@ public:
     void dispatchTouchCancelled(int id, Vec2 location);
     void dispatchKey(KeyCode key);
 
+    EventDispatcher() = default;
     ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
 
 private:
-    std::vector<EventListener*> listeners_;
+    // The enabled listeners of kind L on running nodes (or unbound) that
+    // `wanted` accepts, in the order they hear an event, each retained by the
+    // caller until the dispatch ends (so removal during dispatch is safe).
+    // reachableOnly also skips nodes hidden through an ancestor.
+    template <class L, class Pred>
+    std::vector<L*> ordered(bool reachableOnly, Pred&& wanted);
+    void stampRunningScene();
+    Touch* findTouch(int id);
+    void dispatchClaimed(int id, Vec2 location, std::function<void(Touch*)> EventListenerTouchOneByOne::*handler,
+                         bool finished);
+
+    std::vector<EventListener*> listeners_;  // retained, in order of registration
     bool enabled_ = true;
-    bool dispatching_ = false;
-    std::vector<Touch> touches_;
+    unsigned walkSerial_ = 0;
+    std::vector<Touch> touches_;             // fingers down
 };
 
 } // namespace ve

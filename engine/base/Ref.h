@@ -74,17 +74,25 @@ private:
     T* p_ = nullptr;
 };
 
-// The common create pattern: construct, init, autorelease; a failed init
-// yields no object.
-template <class T, class... Args>
-T* createObject(Args&&... args) {
-    T* object = new T();
-    if (object->init(std::forward<Args>(args)...)) {
+// The tail of a create function whose init has its own name: autoreleases a
+// fresh object (reference count 1) whose init succeeded, frees it otherwise.
+//   auto* s = new Sprite(); return finishCreate(s, s->initWithFile(file));
+template <class T>
+T* finishCreate(T* object, bool inited) {
+    if (inited) {
         object->autorelease();
         return object;
     }
-    delete object;
+    object->release();
     return nullptr;
+}
+
+// The common create pattern: construct, init, autorelease; a failed init
+// yields no object. Classes with protected constructors befriend it.
+template <class T, class... Args>
+T* createObject(Args&&... args) {
+    T* object = new T();
+    return finishCreate(object, object->init(std::forward<Args>(args)...));
 }
 
 } // namespace ve

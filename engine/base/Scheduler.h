@@ -15,7 +15,9 @@ public:
     Scheduler();
     ~Scheduler();
 
-    // Advances every entry by dt seconds (scaled by the time scale).
+    // Advances every entry by dt seconds (scaled by the time scale). Runs the
+    // queued game-thread functions first, then the timers, then the updates.
+    // Entries scheduled during the pass start with the next one.
     void update(float dt);
 
     // target is an opaque key (usually a Node*), not retained; callers
@@ -24,6 +26,9 @@ public:
                   float delay, bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);
+    // Every timer and update of every target, and the queued game-thread
+    // functions (Director::end).
+    void unscheduleAll();
     bool isScheduled(const std::string& key, void* target) const;
 
     // update(dt) call-backs, run each frame after the timers of the same frame.

@@ -23,16 +23,17 @@ public:
     // Registers (or removes) a key listener bound to this layer at scene-graph
     // priority; it calls onKeyReleased.
     void setKeyboardEnabled(bool enabled);
-    bool isKeyboardEnabled() const { return keyListener_ != nullptr; }
+    // False again once the layer was cleaned up (which drops its listeners).
+    bool isKeyboardEnabled() const { return keyListener_ && keyListener_->isRegistered(); }
     virtual void onKeyReleased(KeyCode key) {}
 
 protected:
     template <class T, class... Args> friend T* createObject(Args&&... args);
-    Layer() = default;
+    Layer();
     ~Layer() override;
 
 private:
-    EventListenerKeyboard* keyListener_ = nullptr;  // held by the dispatcher
+    RefPtr<EventListenerKeyboard> keyListener_;
 };
 
 } // namespace ve
