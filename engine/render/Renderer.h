@@ -57,6 +57,19 @@ public:
 
     // Backend calls issued since beginFrame().
     virtual std::size_t getDrawCalls() const = 0;
+
+    // Fills the current target (ignoring the clip) with `color`, straight alpha.
+    // Renderers that keep no pixels have nothing to fill.
+    virtual void clearTarget(Color4B color) {}
+    // True when drawing produces pixels that can be read back (render textures,
+    // screenshots); the counting backend answers false.
+    virtual bool producesPixels() const { return false; }
 };
+
+// Two triangles covering `size` points of node space (origin at the node's
+// bottom-left) under `transform`, one colour, the texture's corners at
+// `uvTopLeft` / `uvBottomRight`. The common case of every picture node.
+void drawQuad(Renderer& renderer, Texture2D* texture, const AffineTransform& transform, const Size& size,
+              Color4B color, BlendMode blend, Vec2 uvTopLeft = {0, 0}, Vec2 uvBottomRight = {1, 1});
 
 } // namespace ve

@@ -1,0 +1,186 @@
+#include "engine/render/BatchRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+
+namespace ve {
+
+namespace {
+
+constexpr std::size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + std::size_t(1);
+
+BatchRenderer::PixelRect intersect(const BatchRenderer::PixelRect& a, const BatchRenderer::PixelRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+} // namespace
+
+BatchRenderer::TargetFrame BatchRenderer::mainFrame() const {
+    Size design = designSize_;
+    if (design.width <= 0 || design.height <= 0) design = Director::getInstance()->getWinSize();
+    Size out = outputPixelSize();
+    TargetFrame frame;
+    if (design.width > 0 && design.height > 0) {
+        frame.sx = out.width / design.width;
+        frame.sy = out.height / design.height;
+        frame.heightPoints = design.height;
+    }
+    return frame;
+}
+
+void BatchRenderer::beginFrame(Color4B clearColor) {
+    if (targets_.size() > 1) log("Renderer: %zu render targets left open at frame start", targets_.size() - 1);
+    vertices_.clear();
+    indices_.clear();
+    targets_.assign(1, mainFrame());
+    drawCalls_ = 0;
+    triangles_ = 0;
+    backendSetTarget(nullptr);
+    backendSetClip(nullptr);
+    backendBeginFrame(clearColor);
+}
+
+void BatchRenderer::endFrame() {
+    flush();
+    while (targets_.size() > 1) {
+        log("Renderer: a render target was not closed before the frame ended");
+        popTarget();
+    }
+    if (!top().clips.empty()) {
+        top().clips.clear();
+        backendSetClip(nullptr);
+    }
+    backendEndFrame();
+}
+
+Vec2 BatchRenderer::worldToPixel(Vec2 world) const {
+    const TargetFrame& f = top();
+    return {world.x * f.sx, (f.heightPoints - world.y) * f.sy};
+}
+
+void BatchRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                                  const uint16_t* indices, std::size_t indexCount, BlendMode blend) {
+    if (vertexCount == 0 || indexCount < 3) return;
+    if (!top().clips.empty() && top().clips.back().empty()) return;  // clipped away entirely
+    if (vertexCount > kMaxBatchVertices) {
+        log("Renderer: a draw of %zu vertices is more than one batch holds; skipped", vertexCount);
+        return;
+    }
+    if (texture != batchTexture_ || blend != batchBlend_ || vertices_.size() + vertexCount > kMaxBatchVertices)
+        flush();
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+
+    const TargetFrame& f = top();
+    auto base = static_cast<uint16_t>(vertices_.size());
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        Vertex v = vertices[i];
+        v.pos = {v.pos.x * f.sx, (f.heightPoints - v.pos.y) * f.sy};
+        vertices_.push_back(v);
+    }
+    std::size_t whole = indexCount - indexCount % 3;
+    for (std::size_t i = 0; i < whole; ++i) indices_.push_back(static_cast<uint16_t>(base + indices[i]));
+}
+
+void BatchRenderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
+                                      BlendMode blend) {
+    if (vertexCount < 3) return;
+    stripIndices_.clear();
+    for (std::size_t i = 0; i + 2 < vertexCount; ++i) {
+        stripIndices_.push_back(static_cast<uint16_t>(i));
+        stripIndices_.push_back(static_cast<uint16_t>(i + 1));
+        stripIndices_.push_back(static_cast<uint16_t>(i + 2));
+    }
+    drawTriangles(texture, vertices, vertexCount, stripIndices_.data(), stripIndices_.size(), blend);
+}
+
+void BatchRenderer::flush() {
+    if (!indices_.empty()) {
+        backendDraw(batchTexture_, batchBlend_, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+        ++drawCalls_;
+        ++totalDrawCalls_;
+        triangles_ += indices_.size() / 3;
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void BatchRenderer::applyClip() {
+    const TargetFrame& f = top();
+    backendSetClip(f.clips.empty() ? nullptr : &f.clips.back());
+}
+
+void BatchRenderer::pushClip(const Rect& worldRect) {
+    TargetFrame& f = top();
+    // Pixel edges: a pixel is inside when its centre is.
+    float left = worldRect.getMinX() * f.sx, right = worldRect.getMaxX() * f.sx;
+    float topEdge = (f.heightPoints - worldRect.getMaxY()) * f.sy;
+    float bottomEdge = (f.heightPoints - worldRect.getMinY()) * f.sy;
+    int x0 = static_cast<int>(std::lround(left)), x1 = static_cast<int>(std::lround(right));
+    int y0 = static_cast<int>(std::lround(topEdge)), y1 = static_cast<int>(std::lround(bottomEdge));
+    PixelRect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (!f.clips.empty()) rect = intersect(rect, f.clips.back());
+    bool same = !f.clips.empty() && f.clips.back() == rect;
+    if (!same) flush();
+    f.clips.push_back(rect);
+    if (!same) applyClip();
+}
+
+void BatchRenderer::popClip() {
+    TargetFrame& f = top();
+    if (f.clips.empty()) {
+        log("Renderer: popClip without pushClip");
+        return;
+    }
+    PixelRect was = f.clips.back();
+    bool same = f.clips.size() > 1 && f.clips[f.clips.size() - 2] == was;
+    if (!same) flush();
+    f.clips.pop_back();
+    if (!same) applyClip();
+}
+
+void BatchRenderer::pushTarget(RenderTexture* target) {
+    Texture2D* texture = target ? target->getTexture() : nullptr;
+    Size points = target ? target->getContentSize() : Size();
+    if (!texture || points.width <= 0 || points.height <= 0) {
+        log("Renderer: pushTarget without a usable render texture");
+        return;
+    }
+    flush();
+    TargetFrame frame;
+    frame.target = target;
+    frame.sx = texture->getPixelsWide() / points.width;
+    frame.sy = texture->getPixelsHigh() / points.height;
+    frame.heightPoints = points.height;
+    targets_.push_back(frame);
+    backendSetTarget(target);
+    backendSetClip(nullptr);
+}
+
+void BatchRenderer::popTarget() {
+    if (targets_.size() <= 1) {
+        log("Renderer: popTarget without pushTarget");
+        return;
+    }
+    flush();
+    RenderTexture* finished = top().target;
+    backendResolveTarget(finished);
+    targets_.pop_back();
+    backendSetTarget(top().target);
+    applyClip();
+}
+
+void BatchRenderer::clearTarget(Color4B color) {
+    flush();
+    backendClear(color);
+}
+
+} // namespace ve

@@ -1,0 +1,122 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+
+namespace ve {
+
+class Window::WindowRenderer : public SdlRenderer {
+public:
+    explicit WindowRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer) {}
+    ~WindowRenderer() override { destroyRenderer(); }
+
+protected:
+    void backendEndFrame() override { SDL_RenderPresent(sdl()); }
+};
+
+namespace {
+
+constexpr SDL_Keycode kBackKeys[] = {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK};
+
+bool isBackKey(SDL_Keycode key) {
+    for (SDL_Keycode k : kBackKeys)
+        if (k == key) return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("Window: no display: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        log("Window: cannot open a %dx%d window: %s", width, height, SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        log("Window: no renderer: %s", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::unique_ptr<Window>(new Window(window, std::make_unique<WindowRenderer>(renderer)));
+}
+
+Window::Window(SDL_Window* window, std::unique_ptr<WindowRenderer> renderer)
+    : window_(window), renderer_(std::move(renderer)) {}
+
+Window::~Window() {
+    renderer_.reset();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Renderer* Window::getRenderer() const { return renderer_.get(); }
+
+Size Window::getSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {float(w), float(h)};
+}
+
+Size Window::getPixelSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    return {float(w), float(h)};
+}
+
+bool Window::pollEvent(WindowEvent& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            out = {WindowEvent::Type::Quit, {}};
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                out = {WindowEvent::Type::Quit, {}};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                out = {WindowEvent::Type::FocusLost, {}};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                out = {WindowEvent::Type::FocusGained, {}};
+                return true;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT || pointerDown_) break;
+            pointerDown_ = true;
+            out = {WindowEvent::Type::PointerDown, {float(e.button.x), float(e.button.y)}};
+            return true;
+        case SDL_MOUSEMOTION:
+            if (!pointerDown_) break;
+            out = {WindowEvent::Type::PointerMove, {float(e.motion.x), float(e.motion.y)}};
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !pointerDown_) break;
+            pointerDown_ = false;
+            out = {WindowEvent::Type::PointerUp, {float(e.button.x), float(e.button.y)}};
+            return true;
+        case SDL_KEYUP:
+            if (e.key.repeat || !isBackKey(e.key.keysym.sym)) break;
+            out = {WindowEvent::Type::Back, {}};
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace ve

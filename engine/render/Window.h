@@ -1,0 +1,51 @@
+#pragma once
+// The desktop window: an SDL window with its renderer backend and its input,
+// translated into a few plain events so the shell never sees SDL.
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+#include "engine/render/SdlRenderer.h"
+
+struct SDL_Window;
+
+namespace ve {
+
+struct WindowEvent {
+    enum class Type {
+        Quit,         // the window was closed
+        PointerDown,  // left mouse button (or a finger) pressed
+        PointerMove,  // moved while pressed
+        PointerUp,
+        Back,         // Esc, Backspace or the platform's back key, on release
+        FocusLost,
+        FocusGained,
+    };
+    Type type = Type::Quit;
+    Vec2 position;  // window coordinates, origin top-left, y down (pointer events)
+};
+
+class Window {
+public:
+    // Null (one log line) when no display can be had.
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height);
+    ~Window();
+
+    // Owned by the window; valid while it lives.
+    Renderer* getRenderer() const;
+    // In window coordinates (what pointer positions use).
+    Size getSize() const;
+    // The drawable's pixels (larger than getSize() on high-density screens).
+    Size getPixelSize() const;
+    // Next pending event; false when there is none.
+    bool pollEvent(WindowEvent& event);
+
+private:
+    class WindowRenderer;
+    Window(SDL_Window* window, std::unique_ptr<WindowRenderer> renderer);
+    SDL_Window* window_;
+    std::unique_ptr<WindowRenderer> renderer_;
+    bool pointerDown_ = false;
+};
+
+} // namespace ve
