@@ -1,0 +1,90 @@
+#pragma once
+// The one owner of what the player has: owned, worn and seen items and the
+// black list of bosses. The record is the scrambled document of ShopDataModel,
+// written through on every change; the worn gun and outfit are kept in the
+// scrambled settings store under "pgun" and "poutfit". Game thread only.
+//
+// Invariants once loaded: gun 4 and outfit 10000 are owned, a gun and an
+// outfit are selected, and the black list is not empty.
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "progression/Shop.h"
+#include "progression/ShopDataModel.h"
+
+// Which kind of item a query means; ALL only for get_items_purchased.
+enum SHOP_ITEMS_CATEGORY : int32_t {
+    SHOP_ITEMS_CATEGORY_ALL = -1,
+    SHOP_ITEMS_CATEGORY_GUNS = 0,
+    SHOP_ITEMS_CATEGORY_OUTFITS = 1,
+};
+
+// An item with its picture.
+struct ShopItem {
+    SHOP_ITEM item = SHOP_ITEM_NONE;
+    std::string image_path;
+};
+
+class ShopManagerDelegate {
+public:
+    virtual ~ShopManagerDelegate() = default;
+    // The selected gun or outfit changed to `item`.
+    virtual void shop_item_selected_didchange(SHOP_ITEM item) {}
+};
+
+class ShopManager : public ve::Ref {
+public:
+    // The shared instance; the first call creates it and loads the record.
+    static ShopManager* getInstance();
+
+    ~ShopManager() override;
+    // Not owned; may be null.
+    virtual ShopManagerDelegate* getDelegate() const;
+    virtual void setDelegate(ShopManagerDelegate* delegate);
+
+    // (Re)loads the record from the writable folder, grants the starting items
+    // when they are missing and restores the selections from the store.
+    void preload();
+
+    // Gun 14 is always owned; any other item when it is in the record.
+    bool is_item_purchased(SHOP_ITEM item) const;
+    // Makes the item owned and feeds the unlocked-guns mission. Runs even when
+    // the item was owned before; callers check ownership where it matters.
+    void set_item_purchase(SHOP_ITEM item);
+    // Owned items of the kind in the order they were acquired (ALL: everything stored).
+    std::vector<SHOP_ITEM> get_items_purchased(SHOP_ITEMS_CATEGORY category) const;
+    // The catalogue's guns (shop order) or outfits (ascending) not in the record.
+    std::vector<SHOP_ITEM> get_items_locked(SHOP_ITEMS_CATEGORY category) const;
+
+    // The selected outfit for OUTFITS, the selected gun for anything else.
+    SHOP_ITEM get_item_selected(SHOP_ITEMS_CATEGORY category) const;
+    // Selects and stores a gun or an outfit (0 or below changes nothing), then
+    // tells the delegate. Ownership is not checked.
+    void set_item_selected(SHOP_ITEM item);
+
+    void set_item_not_new(SHOP_ITEM item);
+    bool is_item_not_new(SHOP_ITEM item) const;
+
+    ShopItem get_item(SHOP_ITEM item) const;
+
+    std::vector<BlackListEntry> get_all_black_list_items() const;
+    void generate_new_black_list_items();
+    // Marks the first undefeated entry of the type as defeated; saves in any case.
+    void set_enemy_defeated(int enemy_type);
+    int get_current_blacklist_num() const;
+    // The ENEMY_TYPE of the boss to fight next.
+    int get_available_boss() const;
+
+protected:
+    ShopManager();
+
+private:
+    // Buys, selects and marks as seen.
+    void grant_starting_item(SHOP_ITEM item);
+
+    ve::RefPtr<ShopDataModel> model_;
+    SHOP_ITEM selected_gun_ = SHOP_ITEM(1);
+    SHOP_ITEM selected_outfit_ = SHOP_ITEM_FIRST_OUTFIT;
+    ShopManagerDelegate* delegate_ = nullptr;
+};
