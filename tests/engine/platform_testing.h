@@ -13,7 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -123,19 +123,15 @@ inline void killAtRandomMoments(int rounds, const std::function<void(int progres
             ::_exit(0);
         }
         ::close(fds[1]);
-        // Reads whole reports ("<number>\n") until the pipe has nothing more.
+        // Reads whole reports ("<number>\n"): until the first one arrives
+        // (`waitMillis` at most), or only what is already in the pipe.
         std::string pending;
         long lastReported = -1;
-        auto drain = [&](bool block) {
+        auto drain = [&](int waitMillis) {
             char buffer[4096];
             for (;;) {
-                if (!block) {
-                    fd_set set;
-                    FD_ZERO(&set);
-                    FD_SET(fds[0], &set);
-                    timeval zero{0, 0};
-                    if (::select(fds[0] + 1, &set, nullptr, nullptr, &zero) <= 0) return;
-                }
+                pollfd ready{fds[0], POLLIN, 0};
+                if (::poll(&ready, 1, lastReported < 0 ? waitMillis : 0) <= 0) return;
                 ssize_t n = ::read(fds[0], buffer, sizeof buffer);
                 if (n <= 0) return;
                 pending.append(buffer, static_cast<std::size_t>(n));
@@ -144,16 +140,20 @@ inline void killAtRandomMoments(int rounds, const std::function<void(int progres
                     lastReported = std::atol(pending.substr(0, newline).c_str());
                     pending.erase(0, newline + 1);
                 }
-                if (block && lastReported >= 0) return;
             }
         };
-        drain(true);  // the first step is complete
-        ASSERT_GE(lastReported, 0) << "the child died before its first step";
+        drain(10000);  // the first step is complete
+        if (lastReported < 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ::close(fds[0]);
+            FAIL() << "round " << round << ": the child made no step within 10 s";
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        drain(false);  // reports written before the kill
+        drain(0);  // reports written before the kill
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
         check(round, lastReported);
