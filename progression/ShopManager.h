@@ -38,7 +38,6 @@ public:
     // The shared instance; the first call creates it and loads the record.
     static ShopManager* getInstance();
 
-    ~ShopManager() override;
     // Not owned; may be null.
     virtual ShopManagerDelegate* getDelegate() const;
     virtual void setDelegate(ShopManagerDelegate* delegate);
@@ -78,6 +77,7 @@ public:
 
 protected:
     ShopManager();
+    ~ShopManager() override;
 
 private:
     // Buys, selects and marks as seen.
