@@ -104,6 +104,8 @@ void Director::end() {
     }
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
+    eventDispatcher_->removeAllEventListeners();
+    eventDispatcher_->setEnabled(true);
     // Freed objects may autorelease others; drain until nothing is left.
     for (AutoreleasePool& pool = AutoreleasePool::current(); pool.size() > 0;) pool.drain();
     TextureCache::getInstance()->removeAllTextures();

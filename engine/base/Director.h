@@ -29,8 +29,9 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const;
     // Releases the running scene and everything queued: actions, schedules,
-    // the autorelease pool and the texture cache; flushes the settings store
-    // (tests, quit). The director stays usable afterwards.
+    // event listeners, the autorelease pool and the texture cache; switches
+    // event dispatch back on; flushes the settings store (tests, quit). The
+    // director stays usable afterwards.
     void end();
 
     // ---- the frame ----

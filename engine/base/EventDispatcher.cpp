@@ -58,6 +58,11 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
     }
 }
 
+void EventDispatcher::removeAllEventListeners() {
+    while (!listeners_.empty()) removeEventListener(listeners_.back());
+    touches_.clear();
+}
+
 // Numbers every node of the running scene reachable through visible parents in
 // drawing order (what visit() draws later gets a higher number). A listener's
 // node that this walk did not reach is hidden or off-stage.

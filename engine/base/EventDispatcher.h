@@ -77,6 +77,8 @@ public:
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node);
+    // Every listener, bound or fixed (Director::end).
+    void removeAllEventListeners();
 
     // Switching dispatch off delivers nothing until it is switched back on.
     void setEnabled(bool enabled) { enabled_ = enabled; }
