@@ -49,6 +49,7 @@ void Sequence::stop() {
 
 void Sequence::update(float t) {
     const double now = std::max(0.0, double(t) * duration_);
+    // target_ turns null when a child's call-back stops this sequence.
     while (target_ && current_ < actions_.size()) {
         FiniteTimeAction* child = actions_[current_].get();
         if (!currentStarted_) {
@@ -67,7 +68,7 @@ void Sequence::update(float t) {
             return;
         }
         child->update(1);
-        if (!target_) return;  // stopped from inside the child
+        if (!target_) return;
         child->stop();
         currentStart_ += d;
         ++current_;
