@@ -45,6 +45,7 @@ void BatchRenderer::beginFrame(Color4B clearColor) {
     triangles_ = 0;
     backendSetTarget(nullptr);
     backendSetClip(nullptr);
+    backendClip_.reset();
     backendBeginFrame(clearColor);
 }
 
@@ -55,8 +56,8 @@ void BatchRenderer::endFrame() {
         popTarget();
     }
     if (!top().clips.empty()) {
+        log("Renderer: %zu clips were not popped before the frame ended", top().clips.size());
         top().clips.clear();
-        backendSetClip(nullptr);
     }
     backendEndFrame();
 }
@@ -76,6 +77,7 @@ void BatchRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, st
     }
     if (texture != batchTexture_ || blend != batchBlend_ || vertices_.size() + vertexCount > kMaxBatchVertices)
         flush();
+    syncClip();
     batchTexture_ = texture;
     batchBlend_ = blend;
 
@@ -113,25 +115,25 @@ void BatchRenderer::flush() {
     indices_.clear();
 }
 
-void BatchRenderer::applyClip() {
+void BatchRenderer::syncClip() {
     const TargetFrame& f = top();
-    backendSetClip(f.clips.empty() ? nullptr : &f.clips.back());
+    std::optional<PixelRect> wanted;
+    if (!f.clips.empty()) wanted = f.clips.back();
+    if (wanted == backendClip_) return;
+    flush();
+    backendSetClip(wanted ? &*wanted : nullptr);
+    backendClip_ = wanted;
 }
 
 void BatchRenderer::pushClip(const Rect& worldRect) {
     TargetFrame& f = top();
-    // Pixel edges: a pixel is inside when its centre is.
-    float left = worldRect.getMinX() * f.sx, right = worldRect.getMaxX() * f.sx;
-    float topEdge = (f.heightPoints - worldRect.getMaxY()) * f.sy;
-    float bottomEdge = (f.heightPoints - worldRect.getMinY()) * f.sy;
-    int x0 = static_cast<int>(std::lround(left)), x1 = static_cast<int>(std::lround(right));
-    int y0 = static_cast<int>(std::lround(topEdge)), y1 = static_cast<int>(std::lround(bottomEdge));
+    // Pixel edges rounded: a pixel is inside when its centre is.
+    int x0 = int(std::lround(worldRect.getMinX() * f.sx)), x1 = int(std::lround(worldRect.getMaxX() * f.sx));
+    int y0 = int(std::lround((f.heightPoints - worldRect.getMaxY()) * f.sy));
+    int y1 = int(std::lround((f.heightPoints - worldRect.getMinY()) * f.sy));
     PixelRect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (!f.clips.empty()) rect = intersect(rect, f.clips.back());
-    bool same = !f.clips.empty() && f.clips.back() == rect;
-    if (!same) flush();
     f.clips.push_back(rect);
-    if (!same) applyClip();
 }
 
 void BatchRenderer::popClip() {
@@ -140,11 +142,7 @@ void BatchRenderer::popClip() {
         log("Renderer: popClip without pushClip");
         return;
     }
-    PixelRect was = f.clips.back();
-    bool same = f.clips.size() > 1 && f.clips[f.clips.size() - 2] == was;
-    if (!same) flush();
     f.clips.pop_back();
-    if (!same) applyClip();
 }
 
 void BatchRenderer::pushTarget(RenderTexture* target) {
@@ -163,6 +161,7 @@ void BatchRenderer::pushTarget(RenderTexture* target) {
     targets_.push_back(frame);
     backendSetTarget(target);
     backendSetClip(nullptr);
+    backendClip_.reset();
 }
 
 void BatchRenderer::popTarget() {
@@ -175,7 +174,8 @@ void BatchRenderer::popTarget() {
     backendResolveTarget(finished);
     targets_.pop_back();
     backendSetTarget(top().target);
-    applyClip();
+    backendSetClip(nullptr);
+    backendClip_.reset();
 }
 
 void BatchRenderer::clearTarget(Color4B color) {

@@ -11,6 +11,7 @@
 // content size in points onto its pixels the same way.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -78,7 +79,9 @@ private:
     void flush();
     TargetFrame& top() { return targets_.back(); }
     const TargetFrame& top() const { return targets_.back(); }
-    void applyClip();
+    // Hands the current clip to the backend when it differs from the one the
+    // backend has; clip changes with no draw in between cost nothing.
+    void syncClip();
     TargetFrame mainFrame() const;
 
     std::vector<TargetFrame> targets_{TargetFrame{}};
@@ -86,6 +89,7 @@ private:
     // The pending batch.
     Texture2D* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Normal;
+    std::optional<PixelRect> backendClip_;  // what the backend was last given
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<uint16_t> stripIndices_;
