@@ -140,6 +140,9 @@ private:
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        // HTTP/2 would hand over header names in lower case; callers read the
+        // block as text and look for names as servers write them ("Date").
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.job.connectMs);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.job.totalMs);
         curl_easy_setopt(e, CURLOPT_USERAGENT, "velvo");

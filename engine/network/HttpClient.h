@@ -6,7 +6,9 @@
 // the transfer ended, never earlier and never on another thread.
 //
 // TLS peer and host name verification are always on. Redirects are not
-// followed: a 3xx arrives as a response with its own headers.
+// followed: a 3xx arrives as a response with its own headers. Requests speak
+// HTTP/1.1 (also over TLS), so the header block keeps the names' case as the
+// server wrote them.
 #include <memory>
 #include <string>
 

@@ -26,7 +26,7 @@ struct Outcome {
     bool done = false;
     bool succeeded = false;
     long code = -1;
-    std::string body, error, tag;
+    std::string body, header, error, tag;
     std::optional<std::string> date;
     std::thread::id thread;
     Clock::time_point at;
@@ -71,6 +71,7 @@ std::shared_ptr<Outcome> send(const Send& s) {
         outcome->succeeded = response->succeeded();
         outcome->code = response->getResponseCode();
         outcome->body = response->getResponseData();
+        outcome->header = response->getResponseHeader();
         outcome->error = response->getErrorText();
         outcome->tag = response->getHttpRequest()->getTag();
         outcome->date = response->findHeader("date");
@@ -114,6 +115,9 @@ TEST_F(HttpClientTest, ServerAnswersAreResponsesWhateverTheirStatus) {
         EXPECT_EQ(outcome->code, c.code) << c.name;
         EXPECT_EQ(outcome->body, c.expectedBody) << c.name;
         EXPECT_EQ(outcome->date.value_or("<none>"), velvo_test::LocalHttpServer::kDate) << c.name;
+        EXPECT_TRUE(outcome->header.starts_with("HTTP/1.1 " + std::to_string(c.code) + " ")) << outcome->header;
+        EXPECT_NE(outcome->header.find("\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n"), std::string::npos)
+            << "the block is the text as sent: " << outcome->header;
         EXPECT_TRUE(outcome->error.empty()) << c.name;
     }
 }
@@ -209,6 +213,17 @@ TEST_F(HttpClientTest, ShutdownAbandonsRequestsInFlightAndFreesThem) {
     auto again = send({.url = server.url("/date")});
     ASSERT_TRUE(pumpUntil([&] { return again->done; }));
     EXPECT_EQ(again->code, 200);
+}
+
+TEST_F(HttpClientTest, ProcessExitWithARequestInFlightIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            send({.url = server.url("/slow"), .totalTimeout = 5.0f});
+            std::this_thread::sleep_for(50ms);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(HttpHeaderTest, FindsTheFirstLineByNameIgnoringCase) {
