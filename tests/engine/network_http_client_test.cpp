@@ -220,6 +220,7 @@ TEST_F(HttpClientTest, ProcessExitWithARequestInFlightIsClean) {
     EXPECT_EXIT(
         {
             send({.url = server.url("/slow"), .totalTimeout = 5.0f});
+            ve::AutoreleasePool::current().drain();  // the client is the request's only holder now
             std::this_thread::sleep_for(50ms);
             std::exit(3);
         },
