@@ -40,7 +40,12 @@ void BatchRenderer::beginFrame(Color4B clearColor) {
     if (targets_.size() > 1) log("Renderer: %zu render targets left open at frame start", targets_.size() - 1);
     vertices_.clear();
     indices_.clear();
-    targets_.assign(1, mainFrame());
+    // Keep the main frame's clip storage: no allocation per frame.
+    targets_.resize(1);
+    std::vector<PixelRect> clips = std::move(targets_[0].clips);
+    clips.clear();
+    targets_[0] = mainFrame();
+    targets_[0].clips = std::move(clips);
     drawCalls_ = 0;
     triangles_ = 0;
     backendSetTarget(nullptr);

@@ -134,7 +134,14 @@ bool Label::initWithFont(const std::string& text, const std::string& fontFile, b
     return true;
 }
 
-void* Label::font() const { return FontCache::get().font(fontFile_, systemFont_, pixelSize_); }
+void* Label::font() {
+    std::string key = (systemFont_ ? "system:" : "file:") + fontFile_ + "@" + std::to_string(pixelSize_);
+    if (key != fontFor_) {
+        font_ = FontCache::get().font(fontFile_, systemFont_, pixelSize_);
+        fontFor_ = std::move(key);
+    }
+    return font_;
+}
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;

@@ -96,7 +96,9 @@ private:
     // Measures and breaks the text; sets the content size. Marks the picture stale.
     void relayout();
     void rasterise();
-    void* font() const;  // TTF_Font*, null when no font can be opened
+    // TTF_Font* for the current file and pixel size (looked up again only after
+    // those change); null when no font can be opened.
+    void* font();
 
     std::string text_, fontFile_;
     bool systemFont_ = true;
@@ -111,6 +113,8 @@ private:
     int pixelSize_ = 12, lineSkipPixels_ = 0, fontHeightPixels_ = 0;
     int boxPixelsW_ = 0, boxPixelsH_ = 0;
     bool pictureStale_ = true;
+    void* font_ = nullptr;
+    std::string fontFor_;  // file and pixel size font_ was opened for
     RefPtr<Texture2D> texture_;
 };
 
