@@ -12,6 +12,7 @@ class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
 
+    // A fresh, unstarted, autoreleased copy (composites copy their children).
     virtual Action* clone() const = 0;
     // Called when the action starts on `target` (not retained by the action; the
     // action manager guarantees the target outlives the running action).

@@ -11,6 +11,8 @@
 // "To" tweens end on the value given; "By" tweens are relative to the value
 // the target has when the action starts. Every create function returns an
 // autoreleased action; clone() returns a fresh, unstarted, autoreleased copy.
+// Two tweens of the same property on one node do not add up: the one stepped
+// later in the frame sets the value.
 #include <cstdint>
 
 #include "engine/actions/Action.h"
