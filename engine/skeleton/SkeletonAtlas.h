@@ -12,10 +12,9 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/Texture2D.h"
 
 namespace ve {
-
-class Texture2D;
 
 class SkeletonAtlas {
 public:
