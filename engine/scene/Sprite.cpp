@@ -64,7 +64,9 @@ bool Sprite::setTexture(const std::string& file) {
 
 void Sprite::setTextureRect(const Rect& rect) {
     rect_ = rect;
-    setContentSize(rect.size);
+    // Not the virtual setter: subclasses whose setContentSize sets a texture
+    // rectangle (buttons do) would otherwise recurse without end.
+    Node::setContentSize(rect.size);
 }
 
 void Sprite::getUVBounds(Vec2& leftTop, Vec2& rightBottom) const {

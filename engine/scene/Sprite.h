@@ -39,7 +39,7 @@ public:
     bool setTexture(const std::string& file);
     Texture2D* getTexture() const { return texture_.get(); }
     // Points of the picture, origin at its top-left corner; also sets the
-    // content size to rect.size.
+    // content size to rect.size (through Node's setter, not the virtual one).
     virtual void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return rect_; }
 

@@ -470,6 +470,24 @@ TEST_F(CoreScene, TexturedSpriteMapsItsRectAndFlips) {
     EXPECT_EQ(s->getContentSize(), Size(8, 4));
 }
 
+// A subclass that keeps its picture rectangle equal to its size.
+class SizedBox : public Sprite {
+public:
+    static SizedBox* create() { return createObject<SizedBox>(); }
+    void setContentSize(const Size& size) override {
+        Sprite::setContentSize(size);
+        setTextureRect(Rect(Vec2(), size));
+    }
+};
+
+TEST_F(CoreScene, TextureRectAndAnOverriddenContentSizeDoNotRecurse) {
+    SizedBox* b = SizedBox::create();
+    b->setContentSize(Size(30, 12));
+    EXPECT_EQ(b->getTextureRect(), Rect(0, 0, 30, 12));
+    b->setTextureRect(Rect(0, 0, 5, 6));
+    EXPECT_EQ(b->getContentSize(), Size(5, 6));
+}
+
 // ---- progress timers ----
 
 TEST_F(CoreScene, ProgressTimerFillShapes) {

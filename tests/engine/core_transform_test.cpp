@@ -27,7 +27,9 @@ Node* place(Node* node, const Placement& p) {
     return node;
 }
 
-TEST(CoreAffine, InverseUndoesCompositeAndSingularMapsToOrigin) {
+using CoreTransform = CoreTest;
+
+TEST_F(CoreTransform, AffineInverseUndoesCompositeAndSingularMapsToOrigin) {
     const AffineTransform t = AffineTransform::translation(5, -3) * AffineTransform{0, -2, 3, 0, 1, 1} *
                               AffineTransform::scale(2, 0.5f);
     const AffineTransform inv = t.inverse();
@@ -39,14 +41,14 @@ TEST(CoreAffine, InverseUndoesCompositeAndSingularMapsToOrigin) {
     expectNear(singular.apply(Vec2(4, 9)), Vec2(0, 0));
 }
 
-TEST(CoreAffine, RectIsTheHullOfTheTransformedCorners) {
+TEST_F(CoreTransform, AffineRectIsTheHullOfTheTransformedCorners) {
     const AffineTransform quarterTurn{0, -1, 1, 0, 10, 0};  // (x, y) -> (y + 10, -x)
     expectNear(quarterTurn.apply(Rect(0, 0, 4, 2)), Rect(10, -4, 2, 4));
     expectNear(AffineTransform::scale(-1, 2).apply(Rect(1, 1, 3, 3)), Rect(-4, 2, 3, 6));
 }
 
 // Hand-worked placements: where a local point lands in the parent.
-TEST(CoreTransform, LocalPointsLandWhereWorkedOutByHand) {
+TEST_F(CoreTransform, LocalPointsLandWhereWorkedOutByHand) {
     struct Case {
         const char* what;
         Placement placement;
@@ -71,7 +73,7 @@ TEST(CoreTransform, LocalPointsLandWhereWorkedOutByHand) {
     }
 }
 
-TEST(CoreTransform, NestedRotationsCompose) {
+TEST_F(CoreTransform, NestedRotationsCompose) {
     RefPtr<Node> parent(Node::create());
     place(parent.get(), {{100, 100}, {0, 0}, {0, 0}, 1, 1, 90});
     Node* child = place(Node::create(), {{10, 0}, {0, 0}, {0, 0}, 1, 1, 90});
@@ -85,7 +87,7 @@ TEST(CoreTransform, NestedRotationsCompose) {
 // world -> node -> world through a chain of rotated, scaled, anchored,
 // mirrored parents returns every point, and node space agrees with the leaf's
 // own placement (AR variants offset by the anchor).
-TEST(CoreTransform, WorldNodeRoundTripThroughNestedParents) {
+TEST_F(CoreTransform, WorldNodeRoundTripThroughNestedParents) {
     const Placement chains[][3] = {
         {{{50, 60}, {0.5f, 0.5f}, {100, 40}, 2, 2, 30}, {{-10, 5}, {0, 1}, {20, 20}, 0.5f, 1.5f, -75}, {{7, 7}, {0.25f, 0.75f}, {8, 4}, 1, 1, 200}},
         {{{0, 0}, {1, 1}, {30, 30}, -1, 1, 0}, {{3, 4}, {0.5f, 0.5f}, {6, 6}, 1, -2, 45}, {{-2, 9}, {0, 0}, {1, 1}, 3, 3, 10, true}},
@@ -108,7 +110,7 @@ TEST(CoreTransform, WorldNodeRoundTripThroughNestedParents) {
     }
 }
 
-TEST(CoreTransform, BoundingBoxInParentSpace) {
+TEST_F(CoreTransform, BoundingBoxInParentSpace) {
     const float d = 7.0710678f;  // half the diagonal of a 10 x 10 square
     struct Case {
         const char* what;
@@ -131,7 +133,7 @@ TEST(CoreTransform, BoundingBoxInParentSpace) {
     }
 }
 
-TEST(CoreTransform, SettersInvalidateTheCachedTransform) {
+TEST_F(CoreTransform, SettersInvalidateTheCachedTransform) {
     RefPtr<Node> node(Node::create());
     node->setContentSize(Size(10, 10));
     expectNear(node->convertToWorldSpace(Vec2(0, 0)), Vec2(0, 0));
