@@ -22,7 +22,8 @@ public:
     static Director* getInstance();
 
     // ---- scenes ----
-    // First scene (or the same as replaceScene when one runs).
+    // First scene: retained and entered at once (the same as replaceScene
+    // when a scene already runs or is queued).
     void runWithScene(Scene* scene);
     // The old scene exits and is released at the start of the next step; when
     // nothing else holds it, it is freed.

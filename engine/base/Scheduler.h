@@ -35,6 +35,8 @@ public:
     void scheduleUpdate(std::function<void(float)> callback, void* target, int priority, bool paused);
     void unscheduleUpdate(void* target);
 
+    // Pausing acts on the target's current entries; entries added to a target
+    // with a paused entry start paused. Paused entries keep their elapsed time.
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;

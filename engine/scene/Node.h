@@ -85,7 +85,9 @@ public:
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     // Own opacity 0-255; displayed opacity multiplies in the parent's displayed
-    // opacity when the parent cascades (Node default: cascades).
+    // opacity when the parent cascades (plain nodes cascade opacity; sprites
+    // and layers do not, so an invisible container keeps its content visible;
+    // no node cascades colour unless told).
     virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return realOpacity_; }
     uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
