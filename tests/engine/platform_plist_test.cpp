@@ -119,7 +119,7 @@ TEST(PointStrings, ParseTwoNumbersInBracesOrGiveZero) {
     for (const Case& c : cases) EXPECT_EQ(ve::pointFromString(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(Values, ConvertBetweenTypesWithoutFailing) {
+TEST(PlistValues, ConvertBetweenTypesWithoutFailing) {
     struct Case {
         Value value;
         bool asBool;
