@@ -40,7 +40,7 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 namespace channel {
 
 Vec2 position(const Node& node) { return node.getPosition(); }
-void setPosition(Node& node, const Vec2& v) { node.setPosition(v); }
+void setPosition(Node& node, const Vec2& v) { node.setPositionFromAction(v); }
 
 Vec2 scale(const Node& node) { return {node.getScaleX(), node.getScaleY()}; }
 void setScale(Node& node, const Vec2& v) {

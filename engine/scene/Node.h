@@ -24,6 +24,10 @@ public:
 
     // ---- transform (parent space; rotation in degrees, clockwise) ----
     virtual void setPosition(const Vec2& position);
+    // The setter move and jump actions use. Nodes whose plain setter has side
+    // effects an animation must not trigger (a physics sprite moving its body)
+    // override this one.
+    virtual void setPositionFromAction(const Vec2& position) { setPosition(position); }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
