@@ -589,7 +589,9 @@ bool paintPicture(const ManifestEntry& entry, Canvas& canvas, std::string& error
     if (!entry.label.empty()) {
         // Labels are written on the shape: dark on light colours, light on dark.
         const std::string textColour = entry.param("text");
-        Rgba ink = entry.shape[0] == "text" ? colour : colour.luminance() > 0.6f ? kInk : kWhite;
+        // Titles are written in the colour itself (the logo on its dark band).
+        const bool title = entry.shape[0] == "text" || entry.shape[0] == "logo";
+        Rgba ink = title ? colour : colour.luminance() > 0.6f ? kInk : kWhite;
         if (!textColour.empty() && !toRgba(textColour, ink)) {
             error = "bad text colour \"" + textColour + "\"";
             return false;

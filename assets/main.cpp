@@ -1,4 +1,4 @@
-// velvo_assets <manifest-folder> <output-folder>
+// velvo_assets [--manifest-only] <manifest-folder> <output-folder>
 //
 // Writes the placeholder pack: every picture, sound, font and the body shape
 // file the manifest lists, into the output folder at the resource root.
@@ -144,23 +144,28 @@ void removeStaleFiles(const Run& run) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: velvo_assets <manifest-folder> <output-folder>\n");
+    // --manifest-only leaves out the skeletons, which the manifest does not
+    // describe (the tool's own tests use it with small manifests).
+    const bool manifestOnly = argc == 4 && std::string(argv[1]) == "--manifest-only";
+    if (argc != 3 && !manifestOnly) {
+        std::fprintf(stderr, "usage: velvo_assets [--manifest-only] <manifest-folder> <output-folder>\n");
         return 2;
     }
+    const char* manifestFolder = argv[argc - 2];
+    const char* outputFolder = argv[argc - 1];
     const auto started = std::chrono::steady_clock::now();
-    const Manifest manifest = loadManifest(argv[1]);
+    const Manifest manifest = loadManifest(manifestFolder);
     if (!manifest.errors.empty()) {
         for (const std::string& error : manifest.errors) std::fprintf(stderr, "velvo_assets: %s\n", error.c_str());
         return 1;
     }
 
     Run run;
-    run.out = argv[2];
+    run.out = outputFolder;
     std::error_code ec;
     fs::create_directories(run.out, ec);
     if (ec) {
-        std::fprintf(stderr, "velvo_assets: cannot create %s: %s\n", argv[2], ec.message().c_str());
+        std::fprintf(stderr, "velvo_assets: cannot create %s: %s\n", outputFolder, ec.message().c_str());
         return 2;
     }
     std::string error;
@@ -183,7 +188,8 @@ int main(int argc, char** argv) {
     for (const ManifestEntry* e : shapeFiles) makeShapeFile(run, *e, bodies);
     // The skeletons and their atlas pictures are built in code; they keep
     // their own files, which the stale-file sweep below never touches.
-    if (!writeSkeletonPack(run.out.string())) run.errors.push_back("the skeleton pack could not be written");
+    if (!manifestOnly && !writeSkeletonPack(run.out.string()))
+        run.errors.push_back("the skeleton pack could not be written");
     closeLabelFont();
     TTF_Quit();
 
