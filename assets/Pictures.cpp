@@ -24,6 +24,7 @@ struct Paint {
     Rgba colour;
     float label[4] = {0, 0, 0, 0};
     bool hasLabelBox = false;
+    bool labelAnywhere = false;  // when the box is too small, across the whole picture
     bool rotatedLabel = false;
     std::string error;
 
@@ -506,6 +507,7 @@ void paintGun(Paint& p) {
     if (!entryOutline(p.entry, o, p.error)) return;
     paintOutline(p, o);
     p.rotatedLabel = true;  // the game shows guns turned a quarter clockwise
+    p.labelAnywhere = true;  // long thin guns have little body to write on
 }
 
 void paintGunSpin(Paint& p) {
@@ -606,7 +608,8 @@ bool paintPicture(const ManifestEntry& entry, Canvas& canvas, std::string& error
                 text += entry.label[i];
             }
         }
-        canvas.text(text, p.label[0], p.label[1], p.label[2], p.label[3], ink, p.rotatedLabel);
+        if (!canvas.text(text, p.label[0], p.label[1], p.label[2], p.label[3], ink, p.rotatedLabel) && p.labelAnywhere)
+            canvas.text(text, 0, 0, p.W, p.H, kWhite, p.rotatedLabel);
     }
     return true;
 }
