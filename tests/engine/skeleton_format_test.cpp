@@ -124,12 +124,22 @@ TEST(SkeletonFormat, DamagedBodyWithMatchingChecksumNeverCrashes) {
     }
 }
 
-TEST(SkeletonFormat, TruncatedJsonGivesNoDataAndOneLine) {
+TEST(SkeletonFormat, TruncatedOrDamagedJsonGivesNoDataAndOneLine) {
     const std::string good = ve::writeSkeletonJson(*probeData());
     for (std::size_t size = 0; size < good.size(); size += 7) {
         LogCapture log;
         EXPECT_FALSE(ve::readSkeletonJson(std::string_view(good).substr(0, size), nullptr, 1.0f, "cut")) << size;
         EXPECT_EQ(log.lines.size(), 1u) << log.all();
+    }
+    // A damaged character may still leave valid JSON (a changed digit): then
+    // the data must pass every check; otherwise one line.
+    std::mt19937 random(11);
+    for (std::size_t offset = 0; offset < good.size(); ++offset) {
+        std::string bad = good;
+        bad[offset] = static_cast<char>(random() % 96 + 32);
+        LogCapture log;
+        const ve::SkeletonDataPtr data = ve::readSkeletonJson(bad, nullptr, 1.0f, "flip");
+        EXPECT_EQ(log.lines.size(), data ? 0u : 1u) << "offset " << offset << ": " << log.all();
     }
 }
 
