@@ -54,6 +54,8 @@ bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string
     return true;
 }
 
+void endDecoderThread() { SDL_TLSCleanup(); }
+
 bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < std::size_t(width) * height * 4) {
         log("image: nothing to save to %s (%dx%d)", path.c_str(), width, height);

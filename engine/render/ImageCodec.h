@@ -16,6 +16,10 @@ struct DecodedImage {
 // Returns false and sets `error` when the file cannot be read or decoded.
 bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error);
 
+// A thread that decoded pictures calls this before it ends: the image
+// loader keeps per-thread error text that nothing else frees.
+void endDecoderThread();
+
 // Writes premultiplied RGBA8 pixels as a PNG with straight alpha. The file is
 // written beside the target and renamed into place, so a reader never sees a
 // half-written picture. Returns false (one log line) on failure.

@@ -100,7 +100,10 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
                     {
                         std::unique_lock<std::mutex> lock(a.mutex);
                         a.wake.wait(lock, [&] { return a.stopping || !a.jobs.empty(); });
-                        if (a.stopping) return;
+                        if (a.stopping) {
+                            endDecoderThread();
+                            return;
+                        }
                         job = std::move(a.jobs.front());
                         a.jobs.pop_front();
                     }

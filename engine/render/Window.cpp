@@ -57,6 +57,9 @@ Window::~Window() {
     renderer_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem leaves its desktop-bus connection open until a full
+    // quit; do that when no other part (audio) still uses SDL.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 Renderer* Window::getRenderer() const { return renderer_.get(); }

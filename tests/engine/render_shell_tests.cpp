@@ -167,6 +167,7 @@ TEST(ShellRun, HeadlessWritesTheScreenshotsItWasAskedFor) {
     EXPECT_TRUE(render_test::near(render_test::pixelOf(shot->getPixels(), 300, 2, 2), {24, 28, 38, 255}, 0));
     EXPECT_FALSE(render_test::near(render_test::pixelOf(shot->getPixels(), 300, 150, 250), {24, 28, 38, 255}, 0));
     ve::TextureCache::getInstance()->removeAllTextures();
+    ve::AutoreleasePool::current().drain();
 }
 
 TEST(ShellRun, BadOptionsExitWithUsage) {
@@ -190,8 +191,11 @@ TEST(ShellRun, WindowedStartsUnderAVirtualDisplayAndExitsAfterItsFrames) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!std::filesystem::exists(socket)) GTEST_SKIP() << "Xvfb did not start on :" << display;
 
+    // The X and desktop-bus client libraries keep a few buffers to the end of
+    // the process; in a sanitizer build that must not count as the player failing.
     Child player({kVelvo, "--frames", "30"}, {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
-                                              "VELVO_DATA_DIR=" + render_test::freshFolder("shell_window")});
+                                              "VELVO_DATA_DIR=" + render_test::freshFolder("shell_window"),
+                                              "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(player.started());
     EXPECT_EQ(player.wait(30), 0) << "30 frames at 60 per second take half a second";
 }
