@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +119,10 @@ TEST(ManifestValues, ParseOrReject) {
 struct Workspace {
     fs::path root, manifest, out;
     explicit Workspace(const std::string& name)
-        : root(fs::path(testing::TempDir()) / ("velvo_assets_" + name)), manifest(root / "manifest"), out(root / "out") {
+        // The process id keeps concurrent test runs of other build folders apart.
+        : root(fs::path(testing::TempDir()) / ("velvo_assets_" + name + "_" + std::to_string(getpid()))),
+          manifest(root / "manifest"),
+          out(root / "out") {
         fs::remove_all(root);
         fs::create_directories(manifest);
     }
