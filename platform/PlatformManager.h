@@ -30,7 +30,6 @@ public:
     virtual ~PlayServicesListener() = default;
     // kPlayServicesConnected when signed in; other values are failures.
     virtual void onConnectionStatusChanged(int status) {}
-    virtual void onScoreSubmitted(const std::string& board, long score) {}
 };
 
 class PlatformManager {

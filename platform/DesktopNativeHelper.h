@@ -1,0 +1,57 @@
+#pragma once
+// The device services of the desktop player. No consent window is needed;
+// analytics go to a local log only while the player has opted in; rewarded
+// videos exist only with the fake-ads option (a simulated video of a few
+// seconds of game time, reported watched); sharing reports the sheet closed at
+// once; pages open through the system's URL opener (https addresses only, an
+// argument vector, never a shell); leaderboards keep the best score per board
+// in a file of the writable folder.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/NativeHelper.h"
+
+class DesktopNativeHelper : public NativeHelper {
+public:
+    // `opener`: the program started with the address as its one argument.
+    explicit DesktopNativeHelper(std::string opener = "xdg-open");
+    ~DesktopNativeHelper() override;
+
+    bool isCountryGDRP() override { return false; }
+    bool didSeeGdrpWindowOnce() override { return true; }
+    bool isGDPR_Optin() override;
+    void setGDPR_Optin(bool optedIn) override;
+    void openGDRP_window() override {}
+    bool checkForInternetConnection() override { return true; }
+
+    bool isHeyzapAvailable() override;
+    void fetchHeyzapVideoAd() override;
+    void showHeyzapVideoAdWithCallBack() override;
+
+    // Refuses (one log line) anything but an https address without white space
+    // or control characters.
+    void openUrl(const std::string& url) override;
+    void showShareImageWithText(const std::string& text, const std::string& imagePath) override;
+
+    void analyticsInit() override {}
+    void analyticsStartSession() override;
+    void logEvent(const std::string& category, const std::string& action, const std::string& label,
+                  long value) override;
+
+    void playServicesInit() override {}
+    void signin(bool interactive) override;
+    // Keeps the higher of the stored and the given score.
+    void submitScore(const std::string& board, long score) override;
+    void showAllLeaderboards() override;
+
+    // The best score per board as stored (empty when none).
+    static std::map<std::string, long> leaderboards();
+    // File names in the writable folder.
+    static constexpr const char* kLeaderboardFile = "leaderboards.txt";
+    static constexpr const char* kAnalyticsFile = "analytics.log";
+    static constexpr const char* kOptInKey = "analytics_opt_in";
+
+private:
+    std::string opener_;
+};
