@@ -1,0 +1,173 @@
+#include "physics/SPPhysicsLayer.h"
+
+#include <algorithm>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include "physics/PhysicsUnits.h"
+#include "physics/SPPhysicsSprite.h"
+
+namespace {
+
+constexpr int kVelocityIterations = 12;
+constexpr int kPositionIterations = 8;
+constexpr float kGravityY = -10.0f;
+// Room for every body of a busy moment, so that retiring them never allocates.
+constexpr std::size_t kDoomedReserve = 64;
+// The container is an upright 9:16 screen that fits the layer.
+constexpr float kContainerAspect = 1.77f;
+constexpr float kContainerWidthPerHeight = 0.5625f;
+constexpr int kContainerZOrder = 1;
+
+SPPhysicsSprite* spriteOf(const b2Body* body) {
+    return reinterpret_cast<SPPhysicsSprite*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+}
+
+// Index = body_type_request; 0 is not a request.
+constexpr b2BodyType kRequestedTypes[] = {b2_staticBody, b2_staticBody, b2_dynamicBody, b2_kinematicBody};
+
+} // namespace
+
+SPPhysicsLayer* SPPhysicsLayer::create() { return ve::createObject<SPPhysicsLayer>(); }
+
+SPPhysicsLayer::SPPhysicsLayer() { doomed_.reserve(kDoomedReserve); }
+
+SPPhysicsLayer::~SPPhysicsLayer() {
+    if (!world) return;
+    // Sprites may outlive the layer (an owner holding one); they must not keep
+    // pointing at bodies that go with the world.
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+        if (SPPhysicsSprite* sprite = spriteOf(b)) sprite->body = nullptr;
+    }
+    discard_end_reports = true;
+    delete world;
+    world = nullptr;
+}
+
+bool SPPhysicsLayer::init() {
+    if (!ve::Layer::init()) return false;
+    world = new b2World(b2Vec2(0.0f, kGravityY));
+    world->SetContactListener(this);
+    world->SetContactFilter(this);
+    return true;
+}
+
+bool SPPhysicsLayer::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+    return SpContactListener::ShouldCollide(fixtureA, fixtureB);
+}
+
+ve::Sprite* SPPhysicsLayer::getContainer() {
+    if (container) return container;
+    const ve::Size layer = getContentSize();
+    ve::Size size(layer.width, kContainerAspect * layer.width);
+    if (size.height > layer.height) size = ve::Size(kContainerWidthPerHeight * layer.height, layer.height);
+    container = ve::Sprite::create();
+    container->setColor(ve::Color3B::white());
+    container->setOpacity(0);
+    container->setContentSize(size);
+    container->setAnchorPoint({0.5f, 0.5f});
+    container->setPosition(layer.width * 0.5f, layer.height * 0.5f);
+    addChild(container, kContainerZOrder);
+    return container;
+}
+
+void SPPhysicsLayer::update(float dt) {
+    ve::Layer::update(dt);
+    world->Step(dt, kVelocityIterations, kPositionIterations);
+    synchroniseBodies();
+    dispatch(began_contacts, true);
+    dispatch(ended_contacts, false);
+    destroyDoomedBodies();
+    world->ClearForces();
+}
+
+void SPPhysicsLayer::synchroniseBodies() {
+    doomed_.clear();
+    // Computed on first need: most sprites are the layer's own children, whose
+    // parent space is the layer's space.
+    bool haveLayerTransforms = false;
+    ve::AffineTransform layerToWorld, worldToLayer;
+    auto layerTransforms = [&] {
+        if (!haveLayerTransforms) {
+            layerToWorld = getNodeToWorldTransform();
+            worldToLayer = layerToWorld.inverse();
+            haveLayerTransforms = true;
+        }
+    };
+
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+        SPPhysicsSprite* sprite = spriteOf(b);
+        if (!sprite) continue;
+        if (sprite->must_remove_body) {
+            if (!isDoomed(b)) doomed_.push_back(b);
+            continue;
+        }
+        const int request = sprite->body_type_request;
+        if (request >= 1 && request <= 3) {
+            b->SetType(kRequestedTypes[request]);
+            sprite->body_type_request = -1;
+        }
+
+        const ve::Node* parent = sprite->getParent();
+        const bool nested = parent && parent != this;
+        if (sprite->body_follows_sprite) {
+            ve::Vec2 inLayer = sprite->getPosition();
+            if (nested) {
+                layerTransforms();
+                inLayer = worldToLayer.apply(parent->getNodeToWorldTransform().apply(inLayer));
+            }
+            b->SetTransform(physics_units::toMetres(inLayer),
+                            physics_units::bodyAngleFromRotation(sprite->getRotation()));
+        } else {
+            ve::Vec2 inParent = physics_units::toPoints(b->GetPosition());
+            if (nested) {
+                layerTransforms();
+                inParent = parent->getWorldToNodeTransform().apply(layerToWorld.apply(inParent));
+            }
+            // The plain setter: the body is where it should be already.
+            sprite->ve::Sprite::setPosition(inParent);
+            sprite->setRotation(physics_units::rotationFromBodyAngle(b->GetAngle()));
+        }
+        sprite->setPreviousPosition(sprite->getPosition());
+    }
+}
+
+bool SPPhysicsLayer::isDoomed(const b2Body* body) const {
+    return std::find(doomed_.begin(), doomed_.end(), body) != doomed_.end();
+}
+
+void SPPhysicsLayer::dispatch(std::vector<SPPhysicsContact>& queue, bool began) {
+    // By index and by copy: a hook that switches a body off makes the world
+    // append end reports to the queue being drained.
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const SPPhysicsContact record = queue[i];
+        b2Body* bodyA = record.fixtureA->GetBody();
+        b2Body* bodyB = record.fixtureB->GetBody();
+        if (isDoomed(bodyA) || isDoomed(bodyB)) continue;
+        SPPhysicsSprite* a = spriteOf(bodyA);
+        SPPhysicsSprite* b = spriteOf(bodyB);
+        if (!a || !b) continue;
+        const ve::Vec2 point(record.point.x, record.point.y);
+        if (began)
+            collisionContactDidBegin(a, b, point, record);
+        else
+            collisionContactDidEnd(a, b, point, record);
+    }
+    queue.clear();
+}
+
+void SPPhysicsLayer::destroyDoomedBodies() {
+    discard_end_reports = true;
+    for (b2Body* b : doomed_) {
+        if (SPPhysicsSprite* sprite = spriteOf(b)) {
+            sprite->body = nullptr;
+            b->GetUserData().pointer = 0;
+            if (sprite->must_remove_sprite) sprite->removeFromParentAndCleanup(true);
+        }
+        world->DestroyBody(b);
+    }
+    discard_end_reports = false;
+    doomed_.clear();
+}
