@@ -1,0 +1,54 @@
+#pragma once
+// An opponent on the stairs: an ordinary enemy drawn as two plain boxes with a
+// torso of a random colour, or a semi-boss or boss drawn with pictures of its
+// own. Each kind carries a gun of its own.
+#include "combat/EnemyType.h"
+#include "combat/MainObject.h"
+#include "engine/base/Types.h"
+
+class HeartsIndicator;
+
+class Enemy : public MainObject {
+public:
+    // The tag of the hit flash on the torso and the head.
+    static constexpr int kHitFlashTag = 1134;
+
+    // Autoreleased, or null when initialisation fails. `world` not owned (null:
+    // a figure for a screen, without a body); `size` in points.
+    static Enemy* createWithSize(b2World* world, ve::Size size, int hp);
+    bool init() override;
+
+    // Builds the figure of `type`: boxes or pictures, body (with a world), gun.
+    // A type outside the catalogue gets empty boxes, no pictures and gun 4.
+    void prepare(ENEMY_TYPE type);
+
+    static bool is_boss(ENEMY_TYPE type) { return type > 9999; }
+    static bool is_semi_boss(ENEMY_TYPE type) { return type >= 10000 && type <= 10002; }
+    // The gun a type carries (gun 4 for the ordinary enemies and unknown types).
+    static SHOP_ITEM get_gun_of_type(ENEMY_TYPE type);
+
+    // The hearts above an ordinary enemy; nothing without a bar.
+    void refresh_hearts_bar();
+    void show_heart_bar(bool animated);
+    void hide_heart_bar(bool animated);
+
+    // Mirrors the figure; a mirrored enemy's hearts stay readable. Hides the
+    // node's setter: call it on an Enemy.
+    void setScaleX(float scaleX);
+
+    void shoot(bool perfect, std::function<void()> on_fired) override;
+    void refresh_gun() override;
+    // Both boxes fade to 100 and back (tag 1134), restarting a flash in progress.
+    void enemy_hit_effect() override;
+    SHOP_ITEM get_gun() override { return get_gun_of_type(enemy_type); }
+
+    bool in_play = false;
+    ENEMY_TYPE enemy_type = ENEMY_TYPE(0);
+    bool moving_up = false;
+    HeartsIndicator* hearts_bar = nullptr;  // child, null for bosses and until the bar exists
+
+protected:
+    template <class T, class... Args> friend T* ve::createObject(Args&&... args);
+    Enemy() = default;
+    ~Enemy() override = default;
+};
