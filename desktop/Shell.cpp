@@ -130,14 +130,18 @@ void shutDown(std::unique_ptr<ve::Application>& app) {
     app.reset();
 }
 
-int runHeadless(const ShellOptions& options, std::unique_ptr<ve::Application>& app,
+// Frames in between screenshots are drawn by the counting backend: software
+// drawing costs milliseconds a frame and nobody looks at those pictures.
+int runHeadless(const ShellOptions& options, std::unique_ptr<ve::Application>& app, ve::Renderer& counter,
                 ve::SurfaceRenderer* surface) {
     ve::Director* director = ve::Director::getInstance();
     unsigned frames = options.frames ? options.frames : kDefaultHeadlessFrames;
     int failures = 0;
     for (unsigned frame = 1; frame <= frames; ++frame) {
+        bool shot = surface && frame % options.every == 0;
+        director->setRenderer(shot ? static_cast<ve::Renderer*>(surface) : &counter);
         director->step(kStep);
-        if (surface && frame % options.every == 0) {
+        if (shot) {
             std::string path = (std::filesystem::path(options.screenshotsDir) / screenshotName(frame)).string();
             if (!surface->saveToFile(path)) ++failures;
         }
@@ -297,11 +301,9 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
             }
             surface = ve::SurfaceRenderer::create(options.width, options.height);
             if (!surface) return 1;
-            director->setRenderer(surface.get());
-        } else {
-            counter = std::make_unique<ve::NullRenderer>();
-            director->setRenderer(counter.get());
         }
+        counter = std::make_unique<ve::NullRenderer>();
+        director->setRenderer(counter.get());
     } else {
         window = ve::Window::open("Velvo", options.width, options.height);
         if (!window) {
@@ -318,7 +320,7 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
         shutDown(app);
         return 1;
     }
-    return options.headless ? runHeadless(options, app, surface.get()) : runWindowed(options, app, *window);
+    return options.headless ? runHeadless(options, app, *counter, surface.get()) : runWindowed(options, app, *window);
 }
 
 } // namespace velvo
