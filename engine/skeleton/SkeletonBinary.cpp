@@ -77,10 +77,11 @@ public:
         }
         return fail(), 0;
     }
-    // A count of items each at least one byte long cannot exceed what is left.
-    std::size_t count() {
+    // A count of items each at least `itemBytes` long cannot promise more
+    // than what is left, so a damaged count never makes a large allocation.
+    std::size_t count(std::size_t itemBytes = 1) {
         const uint32_t n = varint();
-        if (n > remaining()) return fail(), 0;
+        if (n > remaining() / itemBytes) return fail(), 0;
         return n;
     }
     // An index below `limit`, or -1 when written as none.
@@ -136,9 +137,15 @@ void writeKeys(ByteOut& out, const std::vector<Key>& keys, Write values) {
     }
 }
 
+// The fewest bytes each item can take in the file.
+constexpr std::size_t kMinBone = 27, kMinSlot = 8, kMinEvent = 7, kMinSkin = 2, kMinSkinEntry = 35,
+                      kMinAnimation = 8, kMinBoneTimeline = 4, kMinSlotTimeline = 3;
+template <class Key>
+constexpr std::size_t kMinKey = 4 + 1;  // a time and at least one byte of value
+
 template <class Key, class Read>
 std::vector<Key> readKeys(ByteIn& in, Read values) {
-    std::vector<Key> keys(in.count());
+    std::vector<Key> keys(in.count(kMinKey<Key>));
     for (Key& k : keys) {
         k.time = in.f32();
         values(k);
@@ -176,14 +183,14 @@ Animation readAnimation(ByteIn& in, const SkeletonData& data) {
     a.name = in.str();
     a.duration = in.f32();
     auto vec2 = [&](Vec2Key& k) { k.value.x = in.f32(), k.value.y = in.f32(); };
-    a.bones.resize(in.count());
+    a.bones.resize(in.count(kMinBoneTimeline));
     for (BoneTimeline& t : a.bones) {
         t.bone = in.index(data.bones.size());
         t.translate = readKeys<Vec2Key>(in, vec2);
         t.rotate = readKeys<FloatKey>(in, [&](FloatKey& k) { k.value = in.f32(); });
         t.scale = readKeys<Vec2Key>(in, vec2);
     }
-    a.slots.resize(in.count());
+    a.slots.resize(in.count(kMinSlotTimeline));
     for (SlotTimeline& t : a.slots) {
         t.slot = in.index(data.slots.size());
         t.attachment = readKeys<AttachmentKey>(in, [&](AttachmentKey& k) { k.attachment = in.str(); });
@@ -216,14 +223,14 @@ RegionAttachment readAttachment(ByteIn& in) {
 
 bool readBody(ByteIn& in, SkeletonData& data) {
     data.name = in.str();
-    data.bones.resize(in.count());
+    data.bones.resize(in.count(kMinBoneTimeline));
     for (BoneData& b : data.bones) {
         b.name = in.str();
         b.parent = in.optionalIndex(data.bones.size());
         for (float* v : {&b.x, &b.y, &b.rotation, &b.scaleX, &b.scaleY, &b.length}) *v = in.f32();
         b.aim = in.optionalIndex(data.bones.size());
     }
-    data.slots.resize(in.count());
+    data.slots.resize(in.count(kMinSlotTimeline));
     for (SlotData& s : data.slots) {
         s.name = in.str();
         s.bone = in.index(data.bones.size());
@@ -235,25 +242,25 @@ bool readBody(ByteIn& in, SkeletonData& data) {
             if (static_cast<uint8_t>(entry.mode) == blend) known = true, s.blend = entry.mode;
         if (!known) in.fail();
     }
-    data.events.resize(in.count());
+    data.events.resize(in.count(kMinEvent));
     for (EventData& e : data.events) {
         e.name = in.str();
         e.intValue = in.svarint();
         e.floatValue = in.f32();
         e.stringValue = in.str();
     }
-    data.skins.resize(in.count());
+    data.skins.resize(in.count(kMinSkin));
     for (SkinData& skin : data.skins) {
         skin.name = in.str();
         skin.slots.resize(data.slots.size());
-        const std::size_t entries = in.count();
+        const std::size_t entries = in.count(kMinSkinEntry);
         for (std::size_t i = 0; i < entries && in.ok; ++i) {
             const int slot = in.index(data.slots.size());
             if (!in.ok) break;
             skin.slots[slot].push_back(readAttachment(in));
         }
     }
-    data.animations.resize(in.count());
+    data.animations.resize(in.count(kMinAnimation));
     for (Animation& a : data.animations) {
         if (!in.ok) break;
         a = readAnimation(in, data);
