@@ -40,6 +40,8 @@ public:
     void set_timer_sync_world(const std::string& name);
     bool is_timer_world(const std::string& name) const;
     const std::vector<std::string>& worldTimers() const { return worldTimers_; }
+    // Forgets every registration, as a new launch starts (tests).
+    void clear_world_timers() { worldTimers_.clear(); }
 
     // Network time in seconds; 0 while unknown.
     int getWorldTime() const;
