@@ -54,6 +54,13 @@ void SPPhysicsSprite::setPosition(const ve::Vec2& position) {
     if (BodyMoveBySprite && body) setBodyPosition(position);
 }
 
+void SPPhysicsSprite::setPositionFromAction(const ve::Vec2& position) {
+    if (BodyMoveBySprite)
+        ve::Sprite::setPosition(position);
+    else
+        setPosition(position);
+}
+
 void SPPhysicsSprite::setBodyFixtureFrom(const std::string& file, const std::string& name) {
     GB2ShapeCache::sharedGB2ShapeCache()->addShapesWitNameAndSprite(file, name, this);
 }

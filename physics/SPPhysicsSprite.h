@@ -60,6 +60,11 @@ public:
     using ve::Sprite::setPosition;
     // Moves the sprite; with BodyMoveBySprite and a body, the body too, at once.
     void setPosition(const ve::Vec2& position) override;
+    // What the engine's move and jump actions call: never moves the body
+    // (bodies of action-driven sprites follow through body_follows_sprite).
+    // With BodyMoveBySprite the plain node position is set, else this
+    // sprite's own setPosition (which then leaves the body alone).
+    void setPositionFromAction(const ve::Vec2& position) override;
 
     // Adds the fixtures of body `name` of the shape file `file` to the existing
     // body, fitted to the sprite's size, anchor, scale and flips.
