@@ -1,8 +1,9 @@
 #pragma once
 // How every enemy kind looks: box sizes, pictures and head offset, and for the
 // sixty bosses their names, blood colours and hit-point factors. Pure data
-// looked up by ENEMY_TYPE.
+// looked up by ENEMY_TYPE; nothing here can fail.
 #include <string>
+#include <vector>
 
 #include "combat/EnemyType.h"
 #include "engine/base/Types.h"
@@ -17,7 +18,8 @@ struct EnemyLook {
 };
 
 struct BossCatalogue {
-    // The look of the type; zero boxes and no pictures for a type outside the catalogue.
+    // The look of the type: the plain kinds 1..3, the semi-bosses and the
+    // bosses; zero boxes and no pictures for any other type.
     static EnemyLook get_look(ENEMY_TYPE type);
     // "" for anything but a boss of 20000..20059.
     static std::string get_name(ENEMY_TYPE type);
@@ -25,4 +27,6 @@ struct BossCatalogue {
     static ve::Color3B get_blood_color(ENEMY_TYPE type);
     // The boss's hit-point factor; 1 for anything but a boss of 20000..20059.
     static float get_hp_factor(ENEMY_TYPE type);
+    // Every boss of the table, 20000..20059 ascending.
+    static std::vector<ENEMY_TYPE> get_bosses();
 };

@@ -1,12 +1,11 @@
 #pragma once
 // An opponent on the stairs: an ordinary enemy drawn as two plain boxes with a
 // torso of a random colour, or a semi-boss or boss drawn with pictures of its
-// own. Each kind carries a gun of its own.
+// own. Each kind carries a gun of its own. (The hearts shown above an
+// ordinary enemy come with the HUD's indicator.)
 #include "combat/EnemyType.h"
 #include "combat/MainObject.h"
 #include "engine/base/Types.h"
-
-class HeartsIndicator;
 
 class Enemy : public MainObject {
 public:
@@ -27,17 +26,6 @@ public:
     // The gun a type carries (gun 4 for the ordinary enemies and unknown types).
     static SHOP_ITEM get_gun_of_type(ENEMY_TYPE type);
 
-    // The hearts above an ordinary enemy; nothing without a bar.
-    void refresh_hearts_bar();
-    void show_heart_bar(bool animated);
-    void hide_heart_bar(bool animated);
-
-    // Mirrors the figure; a mirrored enemy's hearts stay readable. Hides the
-    // node's setter: call it on an Enemy.
-    void setScaleX(float scaleX);
-
-    void shoot(bool perfect, std::function<void()> on_fired) override;
-    void refresh_gun() override;
     // Both boxes fade to 100 and back (tag 1134), restarting a flash in progress.
     void enemy_hit_effect() override;
     SHOP_ITEM get_gun() override { return get_gun_of_type(enemy_type); }
@@ -45,7 +33,6 @@ public:
     bool in_play = false;
     ENEMY_TYPE enemy_type = ENEMY_TYPE(0);
     bool moving_up = false;
-    HeartsIndicator* hearts_bar = nullptr;  // child, null for bosses and until the bar exists
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);

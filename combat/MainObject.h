@@ -8,7 +8,9 @@
 // timed burst with a random spread, or one special-weapon shot. Every timed
 // step of a pull is an action run by the figure itself, so stopping the
 // figure's actions cancels what is still to come.
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "combat/ObjectDelegate.h"
 #include "engine/scene/ProgressTimer.h"
@@ -88,6 +90,17 @@ protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);
     MainObject() = default;
     ~MainObject() override = default;
+
+    // A box of `size` points: the picture scaled uniformly to the box's width,
+    // or a blank rectangle when there is no picture.
+    static ve::Sprite* makeBox(const std::string& picture, ve::Size size);
+    // Stands the torso on the figure's bottom edge and the head on the torso
+    // (moved sideways by head_dx figure widths), adds both and keeps them as
+    // torso_sprite and head_sprite.
+    void stackBoxes(ve::Sprite* torso, ve::Sprite* head, float head_dx, int torso_z, int head_z);
+    // With a world: a static body following the sprite, with one solid box
+    // fixture per box sprite in the given collision categories.
+    void createBoxesBody(uint16_t torso_category, uint16_t torso_mask, uint16_t head_category, uint16_t head_mask);
 
 private:
     void fireBullet(float rotation, float base);

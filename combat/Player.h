@@ -20,10 +20,8 @@ public:
     // otherwise (the outfit and bonus screens show a figure lit or dark).
     void setAllOpacity(bool lit);
 
-    void shoot(bool perfect, std::function<void()> on_fired) override;
     // Stops every pending step of a pull, hides the aim and rests the gun.
     void on_object_kill() override;
-    void refresh_gun() override;
     // The selected gun of the shop state.
     SHOP_ITEM get_gun() override;
     // Helmet and vest, once each.

@@ -1,0 +1,86 @@
+#include "combat/Enemy.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "combat/BossCatalogue.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Random.h"
+
+using namespace ve;
+
+namespace {
+
+// The collision categories of an enemy's boxes; both meet shots only.
+constexpr uint16_t kTorsoCategory = 0x0002, kHeadCategory = 0x0008, kShotMask = 0x0004;
+
+const Color3B kTorsoColors[] = {{240, 42, 80}, {42, 254, 182}, {120, 56, 251}, {157, 251, 56}, {221, 88, 254}};
+
+struct TypeGuns {
+    int gun;
+    std::initializer_list<int> types;
+};
+
+// Every type not listed carries gun 4.
+const TypeGuns kTypeGuns[] = {
+    {5, {10000, 10001, 20000, 20001, 20005, 20006, 20007, 20009, 20013, 20015, 20016, 20017, 20019, 20020, 20021,
+         20022, 20024, 20026, 20029, 20031, 20033, 20034, 20036, 20042, 20044, 20045, 20048, 20056}},
+    {16, {10002, 20011, 20038}},
+    {1, {20002, 20004, 20008, 20018, 20023, 20039, 20040, 20051, 20052, 20055}},
+    {3, {20010, 20028, 20041, 20047, 20053, 20058}},
+    {4, {20003, 20012, 20025, 20030, 20035, 20049, 20059}},
+    {17, {20027, 20032, 20043, 20046, 20054}},
+    {18, {20037, 20050, 20057}},
+    {32, {20014}},
+};
+
+} // namespace
+
+Enemy* Enemy::createWithSize(b2World* world, Size size, int hp) {
+    auto* enemy = new Enemy();
+    enemy->world = world;
+    enemy->hp = hp;
+    Enemy* made = finishCreate(enemy, enemy->init());
+    if (made) made->setContentSize(size);
+    return made;
+}
+
+bool Enemy::init() { return MainObject::init(); }
+
+SHOP_ITEM Enemy::get_gun_of_type(ENEMY_TYPE type) {
+    for (const TypeGuns& row : kTypeGuns)
+        if (std::find(row.types.begin(), row.types.end(), static_cast<int>(type)) != row.types.end())
+            return SHOP_ITEM(row.gun);
+    return SHOP_ITEM(4);
+}
+
+void Enemy::prepare(ENEMY_TYPE type) {
+    enemy_type = type;
+    const EnemyLook look = BossCatalogue::get_look(type);
+    MainObject::prepare();
+
+    const Size size = getContentSize();
+    // Pictures keep their own colours; only the plain boxes are painted.
+    const Color3B torsoColor =
+        is_boss(type) ? Color3B(255, 255, 255) : kTorsoColors[Random::intRange(0, std::size(kTorsoColors) - 1)];
+    Sprite* torso = makeBox(look.torso_picture, Size(look.torso.width * size.width, look.torso.height * size.height));
+    torso->setColor(torsoColor);
+    Sprite* head = makeBox(look.head_picture, Size(look.head.width * size.width, look.head.height * size.height));
+    stackBoxes(torso, head, look.head_dx, 0, 0);
+    setOpacity(0);  // only the boxes are seen
+    createBoxesBody(kTorsoCategory, kShotMask, kHeadCategory, kShotMask);
+    refresh_gun();
+}
+
+void Enemy::enemy_hit_effect() {
+    if (!torso_sprite || !head_sprite) return;
+    torso_sprite->stopActionByTag(kHitFlashTag);
+    head_sprite->stopActionByTag(kHitFlashTag);
+    auto* flash = Sequence::create({EaseInOut::create(FadeTo::create(0.1f, 100), 2.2f),
+                                    EaseInOut::create(FadeTo::create(0.2f, 255), 2.2f)});
+    Action* headFlash = flash->clone();
+    flash->setTag(kHitFlashTag);
+    headFlash->setTag(kHitFlashTag);
+    torso_sprite->runAction(flash);
+    head_sprite->runAction(headFlash);
+}
