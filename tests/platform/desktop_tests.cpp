@@ -1,0 +1,184 @@
+// The desktop device: fixed answers, the stored analytics opt-in and its log,
+// simulated videos under --fake-ads, sharing, pages through the URL opener
+// (an argument vector, never a shell) and local leaderboards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/platform/UserDefault.h"
+#include "platform/DesktopNativeHelper.h"
+#include "platform_fixture.h"
+
+namespace {
+
+using platform_test::PlatformTest;
+using velvo_test::readFile;
+
+class DesktopTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>());
+    }
+};
+
+class ConnectionRecorder : public PlayServicesListener {
+public:
+    void onConnectionStatusChanged(int status) override { statuses.push_back(status); }
+    std::vector<int> statuses;
+};
+
+TEST_F(DesktopTest, FixedAnswersOfThisPlatform) {
+    EXPECT_FALSE(PlatformManager::isCountryGDRP());
+    EXPECT_TRUE(PlatformManager::didSeeGdrpWindowOnce());
+    EXPECT_TRUE(PlatformManager::isInternetConnection());
+    EXPECT_FALSE(PlatformManager::haptic_available());
+    EXPECT_FALSE(PlatformManager::isIphoneX());
+    EXPECT_FALSE(PlatformManager::isHeyzapAvailable()) << "no videos without --fake-ads";
+}
+
+TEST_F(DesktopTest, AnalyticsAreWrittenOnlyWhileThePlayerOptsIn) {
+    const std::string log = inFolder(DesktopNativeHelper::kAnalyticsFile);
+    EXPECT_FALSE(PlatformManager::isGDPR_Optin()) << "off until the player chooses";
+    PlatformManager::logEvent("AD_STATS", "VIDEO_AD_SHOP", "Watched");
+    PlatformManager::analyticsStartSession();
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    PlatformManager::setGDPR_Optin(true);
+    ve::UserDefault::getInstance()->flush();
+    ve::UserDefault::reset();  // the choice is kept across launches
+    EXPECT_TRUE(PlatformManager::isGDPR_Optin());
+    PlatformManager::logEvent("AD_STATS", "VIDEO_AD_SHOP", "Watched\nforged line");
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find("\tAD_STATS\tVIDEO_AD_SHOP\tWatched forged line\t0\n"), std::string::npos) << text;
+
+    PlatformManager::setGDPR_Optin(false);
+    PlatformManager::logEvent("AD_STATS", "VIDEO_AD_OUTFITS", "Watched");
+    EXPECT_EQ(readFile(log), text);
+}
+
+TEST_F(DesktopTest, WithoutFakeAdsAShownVideoEndsUnwatched) {
+    ads().show_VideoAd(WATCH_VIDEO_TYPE_SHOP);
+    EXPECT_FALSE(touch().isEnabled());
+    EXPECT_TRUE(delegate.reports.empty()) << "reported before a scheduler pass";
+    deliver();
+    ASSERT_EQ(delegate.reports.size(), 1u);
+    EXPECT_EQ(delegate.reports[0].state, WATCH_VIDEO_STATE_FAILED);
+    EXPECT_TRUE(touch().isEnabled());
+}
+
+TEST_F(DesktopTest, FakeAdsPlayASimulatedVideoAndReportItWatched) {
+    PlatformManager::configure({.fakeAds = true, .fakeVideoSeconds = 2.0f});
+    EXPECT_TRUE(ads().is_available_VideoAd());
+    ads().fetch_VideoAd(WATCH_VIDEO_TYPE_GAMEOVER_COINS);
+    ASSERT_EQ(delegate.reports.size(), 1u);
+    EXPECT_EQ(delegate.reports[0].state, WATCH_VIDEO_STATE_AVAILABLE);
+    delegate.reports.clear();
+
+    audio().playBackgroundMusic("MP3/bg_1.mp3", true);
+    ads().show_VideoAd(WATCH_VIDEO_TYPE_GAMEOVER_COINS);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    advance(1.9f);
+    EXPECT_TRUE(delegate.reports.empty()) << "the video ended early";
+    EXPECT_FALSE(touch().isEnabled());
+    advance(0.2f);
+    deliver();
+    ASSERT_EQ(delegate.reports.size(), 1u);
+    EXPECT_EQ(delegate.reports[0].type, WATCH_VIDEO_TYPE_GAMEOVER_COINS);
+    EXPECT_EQ(delegate.reports[0].state, WATCH_VIDEO_STATE_WATCHED);
+    EXPECT_TRUE(touch().isEnabled());
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(DesktopTest, ShareReportsTheSheetClosedOnTheNextPass) {
+    int finished = 0;
+    PlatformManager::setShareDidFinishCallBack([&](bool done) { finished += done ? 1 : 100; });
+    velvo_test::writeFile(inFolder("snapshot.png"), "picture");
+    PlatformManager::share(inFolder("snapshot.png"), "I've just scored 3");
+    EXPECT_EQ(finished, 0);
+    deliver();
+    EXPECT_EQ(finished, 1);
+    PlatformManager::share(inFolder("missing.png"), "text");  // still reported: touch must come back
+    deliver();
+    EXPECT_EQ(finished, 2);
+    PlatformManager::setShareDidFinishCallBack(nullptr);
+}
+
+TEST_F(DesktopTest, CallBackStoredWhenTheReportRunsIsTheOneCalled) {
+    std::string heard;
+    PlatformManager::setNameCallBack([&](const std::string& name) { heard = "old " + name; });
+    PlatformManager::nativeReturnName("a");
+    PlatformManager::setNameCallBack([&](const std::string& name) { heard = "new " + name; });
+    deliver();
+    EXPECT_EQ(heard, "new a");
+    PlatformManager::setNameCallBack(nullptr);
+    PlatformManager::nativeReturnName("b");
+    deliver();  // an empty slot is skipped
+    EXPECT_EQ(heard, "new a");
+}
+
+TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
+    // A stand-in opener that records how many arguments it got and the first.
+    const std::string record = inFolder("opened.txt");
+    const std::string opener = inFolder("opener.sh");
+    velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
+    ::chmod(opener.c_str(), 0755);
+    auto desktop = std::make_shared<DesktopNativeHelper>(opener);
+    PlatformManager::setNativeHelper(desktop);
+
+    PlatformManager::open_facebook();
+    PlatformManager::open_game(10);
+    PlatformManager::open_game(4);  // not a promotion: nothing
+    desktop->openUrl("https://x.example/;touch${IFS}" + inFolder("pwned") + ";$(touch${IFS}" + inFolder("pwned") + ")");
+    for (const char* refused : {"http://plain.example/", "file:///etc/passwd", "https://a.example/ b", "https://",
+                                "https://a.example/\nx"})
+        desktop->openUrl(refused);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto lines = [&] {
+        const std::string text = readFile(record);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    while (lines() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // room for a refused address to show up
+
+    const std::string text = readFile(record);
+    EXPECT_NE(text.find("1|https://www.facebook.com/velvogame\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("1|https://velvo.example/games/10\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("1|https://x.example/;touch${IFS}"), std::string::npos) << text;
+    EXPECT_EQ(lines(), 3) << text;
+    EXPECT_FALSE(std::filesystem::exists(inFolder("pwned"))) << "the address went through a shell";
+}
+
+TEST_F(DesktopTest, LeaderboardsKeepTheBestScorePerBoard) {
+    PlatformManager::submitScore("highscore", 120);
+    PlatformManager::submitScore("highscore", 80);
+    PlatformManager::submitScore("level", 3);
+    PlatformManager::submitScore("highscore", 150);
+    PlatformManager::submitScore("bad board\n9", 999);
+    PlatformManager::submitScore("", 999);
+
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>());  // a new launch
+    const std::map<std::string, long> expected = {{"highscore", 150}, {"level", 3}};
+    EXPECT_EQ(DesktopNativeHelper::leaderboards(), expected);
+}
+
+TEST_F(DesktopTest, SignInReportsConnectedToTheListenerOnTheNextPass) {
+    ConnectionRecorder listener;
+    PlatformManager::setListener(&listener);
+    PlatformManager::signin(true);
+    EXPECT_TRUE(listener.statuses.empty());
+    deliver();
+    EXPECT_EQ(listener.statuses, std::vector<int>{PlatformManager::kPlayServicesConnected});
+    PlatformManager::setListener(nullptr);
+}
+
+} // namespace
