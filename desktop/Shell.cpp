@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
@@ -290,6 +291,8 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
     std::unique_ptr<ve::SurfaceRenderer> surface;
     std::unique_ptr<ve::NullRenderer> counter;
     if (options.headless) {
+        // A headless run never opens the audio device.
+        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
         director->setFrameSize(ve::Size(float(options.width), float(options.height)));
         if (!options.screenshotsDir.empty()) {
             std::error_code ec;

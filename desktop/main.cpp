@@ -1,12 +1,12 @@
 // The desktop player. makeApplication() is the one place that chooses what runs.
 #include <cstdio>
 
-#include "desktop/DemoApplication.h"
+#include "app/AppDelegate.h"
 #include "desktop/Shell.h"
 
 namespace {
 
-ve::Application* makeApplication(const velvo::ShellOptions&) { return new velvo::DemoApplication(); }
+ve::Application* makeApplication(const velvo::ShellOptions&) { return new AppDelegate(); }
 
 } // namespace
 
