@@ -113,7 +113,7 @@ public:
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     // The content rectangle in the parent's space (axis-aligned hull).
-    Rect getBoundingBox() const;
+    virtual Rect getBoundingBox() const;
 
     // ---- actions (run on the director's action manager) ----
     // Retains the action; returns it.

@@ -67,7 +67,7 @@ public:
     // Hull of the shown attachments in the parent's space (the node's
     // transform applied); on an unscaled, unrotated node its size is the
     // skeleton's own size.
-    Rect getBoundingBox() const;
+    Rect getBoundingBox() const override;
     // The same hull in skeleton (node) space.
     Rect getSkeletonBounds() const { return skeleton_->getBounds(); }
 
