@@ -9,9 +9,27 @@
 // Game::getInstance()->f(); the carried values are virtual getter/setter pairs
 // on the instance. Game thread only.
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "progression/Shop.h"
+
+// How hard a flight of stairs is to climb and shoot from ("VERY EASY",
+// "EASY", "MEDIUM", "HARD").
+enum STAIR_DIFFICULTY : int32_t {
+    STAIR_DIFFICULTY_NONE = -1,
+    STAIR_DIFFICULTY_VERY_EASY = 0,
+    STAIR_DIFFICULTY_EASY = 1,
+    STAIR_DIFFICULTY_MEDIUM = 2,
+    STAIR_DIFFICULTY_HARD = 3,
+};
+
+// A flight's number of steps and landing-width factor.
+struct StairsInfo {
+    int count = 0;
+    int width = 0;
+};
 
 namespace ve {
 class Action;
@@ -95,7 +113,18 @@ public:
     static void setBeterGunIncreaser(int value);
     static bool is_gplay_connected();
 
-    // (The stairs and boss look-ups live beside the stairs and enemy code.)
+    // ---- stairs layout (core/GameStairs.cpp) ----
+    // Steps and landing factor of the tower's flight number `index` (0 = the
+    // run's first) at level index `level`; may write LastStairWidth/Count.
+    StairsInfo getStairsInfo(int level, int index);
+    // From the last flight's width and count; (3, 4) on a run's first use.
+    StairsInfo get_stairs_by_difficulty(STAIR_DIFFICULTY difficulty);
+    // One roll of the difficulty of a flight at `level` (7 and above) with
+    // the current DifficultyCoeficent.
+    STAIR_DIFFICULTY roll_stairs_difficulty(int level);
+    // The 15 flight colours; the level picks one, some outfits their own.
+    static const std::vector<ve::Color3B>& stairs_colors();
+    static ve::Color3B get_stairs_color_by_index(int level, SHOP_ITEM outfit);
 
     // ---- utilities ----
     // Degrees counter-clockwise from +x in (0, 360]: a direction of exactly 0

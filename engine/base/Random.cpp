@@ -9,6 +9,11 @@ namespace ve {
 
 namespace {
 
+bool& seededFlag() {
+    static bool seeded = false;
+    return seeded;
+}
+
 std::mt19937_64& generator() {
     static std::mt19937_64 engine = [] {
         // A run is reproducible when VELVO_SEED is set; otherwise every launch
@@ -16,7 +21,10 @@ std::mt19937_64& generator() {
         if (const char* text = std::getenv("VELVO_SEED"); text && *text) {
             char* end = nullptr;
             const unsigned long long value = std::strtoull(text, &end, 10);
-            if (end && *end == '\0') return std::mt19937_64(value);
+            if (end && *end == '\0') {
+                seededFlag() = true;
+                return std::mt19937_64(value);
+            }
             log("VELVO_SEED=\"%s\" is not a whole number; seeding at random", text);
         }
         return std::mt19937_64(std::random_device{}());
@@ -26,7 +34,15 @@ std::mt19937_64& generator() {
 
 } // namespace
 
-void Random::seed(uint64_t seed) { generator().seed(seed); }
+void Random::seed(uint64_t seed) {
+    generator().seed(seed);
+    seededFlag() = true;
+}
+
+bool Random::isSeeded() {
+    generator();  // reads VELVO_SEED on first use
+    return seededFlag();
+}
 
 int Random::intRange(int lo, int hi) {
     if (hi <= lo) return lo;

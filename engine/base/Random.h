@@ -8,6 +8,10 @@ namespace ve {
 class Random {
 public:
     static void seed(uint64_t seed);
+    // True once the generator was given a seed (VELVO_SEED at first use, or
+    // seed()): the run is meant to be reproducible, so anything that would
+    // otherwise take its randomness from the clock should draw from here.
+    static bool isSeeded();
     // Uniform whole number in the closed range [lo, hi]; returns lo when hi < lo.
     static int intRange(int lo, int hi);
     // Uniform real in [lo, hi).

@@ -1,0 +1,148 @@
+#pragma once
+// The layer a run is played on. It owns, for one run, the tower of flights,
+// the player and the enemies, the shots in flight, the coins and the loose
+// parts, all of them children of the layer itself (not of its container);
+// sizes, speeds and offsets are fractions of the container, Wc × Hc.
+//
+// The lists below retain what they list; the scene graph owns the nodes. An
+// object leaves its list when the layer retires it (removeBodyAndSprite, the
+// physics update detaches it after the next step).
+//
+// Fire requests of the figures arrive through ObjectDelegate; the contact
+// filter ties loose objects to their own flight.
+#include <vector>
+
+#include "combat/ObjectDelegate.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "gameplay/DecorationSchedule.h"
+#include "gameplay/GameplayDelegate.h"
+#include "gameplay/ThrownObject.h"
+#include "physics/SPPhysicsLayer.h"
+#include "progression/Shop.h"
+
+class Enemy;
+class Player;
+class Shot;
+class Stairs;
+
+class Gameplayb2d : public SPPhysicsLayer, public ObjectDelegate {
+public:
+    // Autoreleased; null when the physics layer fails to initialise.
+    static Gameplayb2d* create();
+    bool init() override;
+
+    virtual int getScore() const { return Score; }
+    virtual void setScore(int value) { Score = value; }
+    // Not owned; null skips every report.
+    virtual GameplayDelegate* getDelegate() const { return delegate; }
+    virtual void setDelegate(GameplayDelegate* value) { delegate = value; }
+
+    // ---- fire requests (ObjectDelegate); points in world space ----
+    // One ordinary bullet: sound, vibration, the shot with its velocity and
+    // list, the shooter's shell and kick-back, the muzzle flash and smoke.
+    void shoot(MainObject* shooter, ve::Vec2 from, ve::Vec2 to) override;
+    // One special-weapon shot (guns 28, 31, 36, 72), invisible except for
+    // gun 36; the muzzle glow and a screen shake for 28, 31 and 36.
+    void shootCustom(MainObject* shooter, ve::Vec2 from, ve::Vec2 to, SHOP_ITEM gun) override;
+    ve::Vec2 getMainPlayerWorldPos() override;
+
+    // The world's contact filter (inside the step): a flight and an object
+    // thrown onto a flight meet exactly when it is that object's flight;
+    // every other pair, and any fixture without user data, goes by the
+    // category/mask rule.
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+
+    // ---- the tower ----
+    // Builds one flight on top of the tower (the first one: three container
+    // heights of floor, 0.1 Hc below the layer's middle, never mirrored, no
+    // enemy), shades it and deals it a decoration when one is due. Call
+    // outside the world's step.
+    Stairs* add_next_stairs();
+    // With a flight: the one directly above it, null for the top one (or one
+    // not in the tower). With null: the lowest flight not yet reached, or the
+    // top one when all are reached; null for an empty tower.
+    Stairs* get_next_stairs(Stairs* flight) const;
+    Stairs* get_first_stairs() const;
+    Stairs* get_last_stairs() const;
+    // Each channel int(to × p + from × (1 − p)), p = percent / 100.
+    static ve::Color3B getGradientColor(ve::Color3B from, ve::Color3B to, float percent);
+    // Shows the flight in its colour darkened toward black by its centre's
+    // height on the screen over the layer's height (0..1): the higher, the darker.
+    void shade_stairs_for_height(Stairs* flight);
+
+    // Creates the next ordinary enemy of the level (kinds 1 and 3, and 2
+    // above level 3) with its feet at `position` (layer space), body inactive,
+    // facing left when `mirrored`; the caller hides it. Null once the level's
+    // kills_required enemies exist: the boss that follows them is not created
+    // here yet.
+    Enemy* add_enemy(ve::Vec2 position, bool mirrored);
+
+    // ---- loose parts ----
+    // Debris where `shot` struck `flight` (`point` in layer space): a ricochet
+    // sound and 3..5 (gun 60: 1..2) debris of the flight's colour thrown away
+    // from the staircase, belonging to that flight, in `loose_parts`.
+    void shot_to_stairs_explode_effect(Shot* shot, ve::Vec2 point, Stairs* flight);
+
+    // The container's size Wc × Hc (creates the container on first use).
+    ve::Size area() { return getContainer()->getContentSize(); }
+
+    // ---- state of the run (read and written by the parts of the game loop) ----
+    GameplayDelegate* delegate = nullptr;   // not owned
+    ve::Node* overlay = nullptr;            // not owned; the host's overlay layer
+    bool continue_used = false;
+    int Score = 0;
+
+    ve::RefPtr<Player> player;
+    std::vector<ve::RefPtr<Enemy>> enemies;           // creation order
+    std::vector<ve::RefPtr<Shot>> player_shots;       // in flight
+    std::vector<ve::RefPtr<Shot>> enemy_shots;
+    std::vector<ve::RefPtr<SPPhysicsSprite>> loose_parts;  // retired once off screen
+    std::vector<ve::RefPtr<ThrownObject>> coins;
+    std::vector<ve::RefPtr<Stairs>> flights;          // the tower, bottom first
+    DecorationSchedule decorations;
+    std::vector<ve::RefPtr<ve::Node>> to_remove;      // detached at the start of the next frame
+
+    bool aiming = false;
+    bool sweep_down = true;
+    float sweep_time = 0;
+    bool return_fire = false;
+    bool game_over = false;
+    bool camera_follow = false;
+    bool enemy_firing = false;
+    bool bring_next_enemy = false;
+    bool moving = false;
+    bool firing = false;
+    bool level_finished = false;
+    bool boss_intro_shown = false;
+    bool shot_hit = false;
+    bool boss_fight = false;
+    bool boss_head_hit = false;
+    bool boss_head_counted = false;
+    int headshot_streak = 0;
+    int shots_pending = 0;
+    int flights_built = 0;
+    int kills = 0;
+    int enemies_created = 0;
+    int kills_required = 0;
+
+protected:
+    template <class T, class... Args> friend T* ve::createObject(Args&&... args);
+    Gameplayb2d();
+    ~Gameplayb2d() override;
+
+private:
+    // Shot creation common to both fire requests: the shot placed at `from`
+    // (layer space), coloured, prepared, turned, listed and tagged, with its
+    // velocity. `special` picks the special-weapon tags.
+    Shot* launchShot(MainObject* shooter, ve::Vec2 from, ve::Vec2 to, SHOP_ITEM gun, float angle, bool special,
+                     bool visible);
+    void vibrateFor(SHOP_ITEM gun);
+    // The world point of the shooter's muzzle flash, in layer space.
+    ve::Vec2 muzzleInLayer(MainObject* shooter);
+    void muzzleFlashAndSmoke(SHOP_ITEM gun, ve::Vec2 muzzle, ve::Vec2 to, float angle, float smokeScale);
+    // A sprite at `at` growing from nothing to `width` points while fading
+    // out, eased out; removes itself.
+    void growingGlow(const char* picture, ve::Color3B tint, ve::Vec2 at, float width, float seconds);
+    bool isPlayersShot(MainObject* shooter) const;
+};
