@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/SPUserDefault.h"
+#include "engine/base/Ref.h"
 #include "progression/DailyRewards.h"
 #include "progression/SPWorldTime.h"
 #include "shop_fresh_folder.h"
@@ -23,6 +24,7 @@ protected:
         SPWorldTime::getInstance()->setTime(800'000'000);
     }
     void TearDown() override {
+        ve::AutoreleasePool::current().drain();
         SPWorldTime::getInstance()->resetForTests();
         SPTimers::getInstance()->clear_world_timers();
         SPTimers::setDeviceClock(nullptr);

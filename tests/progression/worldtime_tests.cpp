@@ -65,6 +65,7 @@ protected:
         // Requests still out would answer into the next test.
         settle();
         clock().resetForTests();
+        ve::AutoreleasePool::current().drain();
         SPWorldTimeRequest::setEndpoints({});
         PlatformManager::setNativeHelper(nullptr);
         SPTimers::getInstance()->clear_world_timers();
@@ -165,6 +166,20 @@ TEST_F(WorldTimeTest, ReplyWithADateSetsTheTimeAndStartsTheTick) {
     advance(3);
     EXPECT_EQ(clock().get_time(), expected + 3);
     EXPECT_EQ(clock().getTime_local(), deviceNow);
+}
+
+TEST_F(WorldTimeTest, AnsweredRequestsFreeThemselves) {
+    ve::AutoreleasePool::current().drain();
+    const std::size_t baseline = ve::Ref::liveCount();
+    const std::string primaries[] = {server.url("/primary"), server.url("/nowhere"), ScriptedHttpServer::refusingUrl()};
+    for (const std::string& primary : primaries) {
+        SPWorldTimeRequest::setEndpoints({primary, server.url("/fallback")});
+        clock().sync(0);
+        settle();
+        clock().resetForTests();  // drops the retry
+        ve::AutoreleasePool::current().drain();
+        EXPECT_EQ(ve::Ref::liveCount(), baseline) << primary;
+    }
 }
 
 TEST_F(WorldTimeTest, FirstReplyStartsOnlyNeverStartedWorldTimers) {
