@@ -122,6 +122,23 @@ TEST(WorldTimeDate, HeaderBlocksCutToTheDateText) {
     for (const Case& c : cases) EXPECT_EQ(SPWorldTimeRequest::dateTextFromHeader(c.block), c.text) << c.name;
 }
 
+TEST(WorldTimeDate, DamagedHeaderLinesNeverThrow) {
+    // Cut at each length, with a line break after the cut, and with each
+    // character removed.
+    const std::string line = "Date: Tue, 15 Nov 1994 08:12:31 GMT\r\n";
+    std::vector<std::string> blocks;
+    for (std::size_t n = 0; n < line.size(); ++n) {
+        blocks.push_back(line.substr(0, n));
+        blocks.push_back(line.substr(0, n) + "\n");
+        blocks.push_back(std::string(line).erase(n, 1));
+    }
+    for (const std::string& block : blocks) {
+        int seconds = 0;
+        ASSERT_NO_THROW(SPWorldTimeRequest::secondsFromDateText(SPWorldTimeRequest::dateTextFromHeader(block), seconds))
+            << '"' << block << '"';
+    }
+}
+
 TEST(WorldTimeDate, DateTextReadsAsLocalTimeOnlyWhenItMatches) {
     int seconds = 0;
     ASSERT_TRUE(SPWorldTimeRequest::secondsFromDateText("15 11 1994 08:12:31", seconds));
