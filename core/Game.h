@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/EnemyType.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "progression/Shop.h"
@@ -125,6 +126,15 @@ public:
     // The 15 flight colours; the level picks one, some outfits their own.
     static const std::vector<ve::Color3B>& stairs_colors();
     static ve::Color3B get_stairs_color_by_index(int level, SHOP_ITEM outfit);
+
+    // ---- bosses (core/GameBosses.cpp) ----
+    // The boss's name in capitals; "" for anything but a boss of 20000..20059.
+    static std::string get_boss_name_by_type(ENEMY_TYPE type);
+    // The colour of the boss's blood and bullet splashes; (0, 0, 0) for
+    // anything but a boss.
+    static ve::Color3B get_boss_blood_color(ENEMY_TYPE type);
+    // Every boss, 20000..20059 ascending.
+    static std::vector<ENEMY_TYPE> get_available_bosses();
 
     // ---- utilities ----
     // Degrees counter-clockwise from +x in (0, 360]: a direction of exactly 0

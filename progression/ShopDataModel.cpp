@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "engine/base/Random.h"
 
@@ -24,8 +25,6 @@ constexpr const char* kOldBestKey = "oldBestGunDamage";
 // Completed levels over which the boss strength climbs to the new best gun.
 constexpr int kRampLevels = 7;
 
-constexpr int kFirstBoss = 20000;
-constexpr int kBossCount = 60;
 constexpr std::size_t kRandomListLength = 5;
 
 // The first black lists, in list order (list k is row k − 1); 0 ends a shorter list.
@@ -45,13 +44,6 @@ constexpr std::array<std::array<int, 5>, 13> kFixedBlackLists = {{
     {20055, 20013, 20049, 20050, 20058},
 }};
 
-// Every boss, ascending.
-std::vector<int> all_boss_types() {
-    std::vector<int> bosses(kBossCount);
-    for (int i = 0; i < kBossCount; ++i) bosses[i] = kFirstBoss + i;
-    return bosses;
-}
-
 std::vector<int> bosses_of_black_list(int k) {
     std::vector<int> bosses;
     if (k >= 1 && k <= int(kFixedBlackLists.size())) {
@@ -59,7 +51,8 @@ std::vector<int> bosses_of_black_list(int k) {
             if (boss) bosses.push_back(boss);
         return bosses;
     }
-    bosses = all_boss_types();
+    const std::vector<ENEMY_TYPE> all = Game::get_available_bosses();
+    bosses.assign(all.begin(), all.end());
     auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
     ve::MinStdRand generator(uint32_t(uint64_t(ticks) % 2147483647u));
     for (std::size_t i = 1; i < bosses.size(); ++i) {
