@@ -79,6 +79,11 @@ bool parsePoint(const Value& value, ve::Vec2& out) {
     return true;
 }
 
+bool readPoint(const ValueMap& map, const char* key, ve::Vec2& out) {
+    auto it = map.find(key);
+    return it != map.end() && parsePoint(it->second, out);
+}
+
 // Whether the world will accept these points as a polygon: what remains after
 // welding near points spans a hull of at least 3 points with a real area.
 bool isSolidPolygon(const b2Vec2* points, int count) {
@@ -210,9 +215,8 @@ private:
         const Value* circle = member(fixture, "circle", Value::Type::Map);
         float radius = 0;
         ve::Vec2 position;
-        auto it = circle ? circle->asValueMap().find("position") : ValueMap::const_iterator();
-        if (!circle || !readReal(circle->asValueMap(), "radius", radius) || it == circle->asValueMap().end() ||
-            !parsePoint(it->second, position))
+        if (!circle || !readReal(circle->asValueMap(), "radius", radius) ||
+            !readPoint(circle->asValueMap(), "position", position))
             return skip(index, "has no circle radius or position");
         b2CircleShape shape;
         // Circles keep their file position: neither anchor nor flips apply.
@@ -266,13 +270,12 @@ void GB2ShapeCache::addShapesWitNameAndSprite(const std::string& file, std::stri
     const ValueMap& all = bodies->asValueMap();
     auto entry = all.find(name);
     if (entry == all.end()) return;
+    const Value& body = entry->second;
     const Value* fixtures =
-        entry->second.getType() == Value::Type::Map ? member(entry->second.asValueMap(), "fixtures", Value::Type::Vector)
-                                                    : nullptr;
-    const Value* anchor =
-        fixtures ? member(entry->second.asValueMap(), "anchorpoint", Value::Type::String) : nullptr;
+        body.getType() == Value::Type::Map ? member(body.asValueMap(), "fixtures", Value::Type::Vector) : nullptr;
+    // Read and checked like every key, though placement does not use it.
     ve::Vec2 anchorPoint;
-    if (!fixtures || !anchor || !parsePoint(*anchor, anchorPoint)) {
+    if (!fixtures || !readPoint(body.asValueMap(), "anchorpoint", anchorPoint)) {
         ve::log("shape body '%s' lacks its anchor point or fixture list: skipped", name.c_str());
         return;
     }
