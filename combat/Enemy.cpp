@@ -1,11 +1,13 @@
 #include "combat/Enemy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "combat/BossCatalogue.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
+#include "scenes/HeartsIndicator.h"
 
 using namespace ve;
 
@@ -69,7 +71,39 @@ void Enemy::prepare(ENEMY_TYPE type) {
     stackBoxes(torso, head, look.head_dx, 0, 0);
     setOpacity(0);  // only the boxes are seen
     createBoxesBody(kTorsoCategory, kShotMask, kHeadCategory, kShotMask);
+    if (!is_boss(type)) {
+        hearts_bar = HeartsIndicator::create();
+        hearts_bar->setPosition(size.width * 0.5f, head->getPositionY() + 0.6f * size.height);
+        hearts_bar->prepare(0.3f * size.height, hp);
+        addChild(hearts_bar);
+        hearts_bar->hide_indicator(false);
+        refresh_hearts_bar();
+    }
     refresh_gun();
+}
+
+void Enemy::refresh_hearts_bar() {
+    if (!hearts_bar) return;
+    if (hp > 0) {
+        hearts_bar->set_current_hp(hp, true);
+    } else {
+        hearts_bar->setVisible(false);
+    }
+}
+
+void Enemy::show_heart_bar(bool animated) {
+    if (hearts_bar) hearts_bar->show_indicator(animated);
+}
+
+void Enemy::hide_heart_bar(bool animated) {
+    if (hearts_bar) hearts_bar->hide_indicator(animated);
+}
+
+void Enemy::setScaleX(float scaleX) {
+    Node::setScaleX(scaleX);
+    // The bar's own mirroring undoes the figure's. Taken from the figure's
+    // sign rather than flipped, so mirroring twice or back leaves it readable.
+    if (hearts_bar) hearts_bar->setScaleX(std::fabs(hearts_bar->getScaleX()) * (scaleX < 0 ? -1.0f : 1.0f));
 }
 
 void Enemy::enemy_hit_effect() {

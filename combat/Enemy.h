@@ -1,11 +1,13 @@
 #pragma once
 // An opponent on the stairs: an ordinary enemy drawn as two plain boxes with a
 // torso of a random colour, or a semi-boss or boss drawn with pictures of its
-// own. Each kind carries a gun of its own. (The hearts shown above an
-// ordinary enemy come with the HUD's indicator.)
+// own. Each kind carries a gun of its own; an ordinary enemy shows its hit
+// points as hearts above its head (bosses show theirs on the HUD).
 #include "combat/EnemyType.h"
 #include "combat/MainObject.h"
 #include "engine/base/Types.h"
+
+class HeartsIndicator;
 
 class Enemy : public MainObject {
 public:
@@ -30,9 +32,20 @@ public:
     void enemy_hit_effect() override;
     SHOP_ITEM get_gun() override { return get_gun_of_type(enemy_type); }
 
+    // The hearts show the hit points while there are any; the bar disappears
+    // at 0. Nothing without a bar.
+    void refresh_hearts_bar();
+    void show_heart_bar(bool animated);
+    void hide_heart_bar(bool animated);
+
+    // Mirrors the figure; the hearts of a mirrored enemy stay readable. Hides
+    // the node's setter, so call it on an Enemy.
+    void setScaleX(float scaleX);
+
     bool in_play = false;
     ENEMY_TYPE enemy_type = ENEMY_TYPE(0);
     bool moving_up = false;
+    HeartsIndicator* hearts_bar = nullptr;  // child; null for bosses (type above 9999)
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);

@@ -7,6 +7,7 @@
 #include "combat/BossCatalogue.h"
 #include "combat/Enemy.h"
 #include "combat_fixture.h"
+#include "scenes/HeartsIndicator.h"
 
 using namespace combat_test;
 
@@ -114,4 +115,31 @@ TEST_F(EnemyTest, HitFlashDipsAndRestartsOnASecondHit) {
     step(20);
     EXPECT_EQ(enemy->torso_sprite->getOpacity(), 255);
     EXPECT_EQ(enemy->head_sprite->getOpacity(), 255);
+}
+
+TEST_F(EnemyTest, OrdinaryEnemiesCarryTheirHeartsHiddenBossesNone) {
+    Enemy* enemy = makeEnemy(ENEMY_TYPE(2), nullptr);  // 3 hit points
+    ASSERT_NE(enemy->hearts_bar, nullptr);
+    EXPECT_EQ(enemy->hearts_bar->getParent(), enemy);
+    EXPECT_EQ(enemy->hearts_bar->getCurrentHp(), 3);
+    EXPECT_FLOAT_EQ(enemy->hearts_bar->getPositionY(), enemy->head_sprite->getPositionY() + 0.6f * 48);
+    for (ve::Sprite* heart : enemy->hearts_bar->getHearts()) EXPECT_EQ(heart->getOpacity(), 0) << "hidden at once";
+    enemy->show_heart_bar(false);
+    for (ve::Sprite* heart : enemy->hearts_bar->getHearts()) EXPECT_EQ(heart->getOpacity(), 255);
+    enemy->hp = 0;
+    enemy->refresh_hearts_bar();
+    EXPECT_FALSE(enemy->hearts_bar->isVisible());
+
+    for (int boss : {10000, 20005}) EXPECT_EQ(makeEnemy(ENEMY_TYPE(boss), nullptr)->hearts_bar, nullptr) << boss;
+}
+
+TEST_F(EnemyTest, AMirroredEnemyShowsItsHeartsUnmirrored) {
+    Enemy* enemy = makeEnemy(ENEMY_TYPE(1), nullptr);
+    // Sign of the bar's horizontal scale on screen.
+    auto shownMirrored = [&] { return enemy->hearts_bar->getNodeToWorldTransform().a < 0; };
+    for (float scale : {-1.0f, -1.0f, 1.0f, -1.0f}) {
+        enemy->setScaleX(scale);
+        EXPECT_FLOAT_EQ(enemy->getScaleX(), scale);
+        EXPECT_FALSE(shownMirrored()) << "after setScaleX(" << scale << ")";
+    }
 }
