@@ -280,3 +280,23 @@ TEST_F(CombatTest, AnEnemyFiresTheGunOfItsKind) {
     EXPECT_EQ(r.shooter, enemy);
     EXPECT_LT(r.to.x, r.from.x) << "a mirrored figure fires to the left";
 }
+
+TEST_F(CombatTest, ASeededRunSpreadsItsBurstsTheSameWay) {
+    Player* player = makePlayer(SHOP_ITEM(7));  // four bullets, spread range [4, 8], floor 2
+    auto run = [&] {
+        ve::Random::seed(77);
+        delegate.requests.clear();
+        std::vector<float> angles;
+        for (int p = 0; p < 5; ++p) {
+            player->weapon->stopAllActions();
+            player->weapon->setRotation(60);
+            pull(player);
+            step(45);
+        }
+        for (const FireRequest& r : delegate.requests) angles.push_back(rotationOf(r));
+        return angles;
+    };
+    const std::vector<float> first = run();
+    ASSERT_EQ(first.size(), 20u);
+    EXPECT_EQ(run(), first);
+}
