@@ -71,11 +71,11 @@ public:
     // height on the screen over the layer's height (0..1): the higher, the darker.
     void shade_stairs_for_height(Stairs* flight);
 
-    // Creates the next ordinary enemy of the level (kinds 1 and 3, and 2
-    // above level 3) with its feet at `position` (layer space), body inactive,
-    // facing left when `mirrored`; the caller hides it. Null once the level's
-    // kills_required enemies exist: the boss that follows them is not created
-    // here yet.
+    // Creates the next enemy of the level with its feet at `position` (layer
+    // space), body inactive, facing left when `mirrored`; the caller hides
+    // it. The first kills_required are ordinary (kinds 1 and 3, and 2 above
+    // level 3, one hit point); the next is the level's boss (kept in the store
+    // with its remaining hit points); after it, null.
     Enemy* add_enemy(ve::Vec2 position, bool mirrored);
 
     // ---- loose parts ----
