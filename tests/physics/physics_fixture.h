@@ -57,7 +57,7 @@ public:
     std::function<bool(b2Fixture*, b2Fixture*)> filter;
 };
 
-struct BoxSpec {
+struct BoxPiece {
     ve::Vec2 position;            // points, in the parent's space
     b2BodyType type = b2_dynamicBody;
     float halfMetres = 0.25f;     // half the box side
@@ -68,23 +68,23 @@ struct BoxSpec {
 
 // A blank sprite of the box's size under `parent` with a body in the layer's
 // world holding one box fixture.
-inline SPPhysicsSprite* addBox(SPPhysicsLayer* layer, ve::Node* parent, const BoxSpec& spec) {
+inline SPPhysicsSprite* addBox(SPPhysicsLayer* layer, ve::Node* parent, const BoxPiece& piece) {
     SPPhysicsSprite* sprite = SPPhysicsSprite::create();
-    const float side = spec.halfMetres * 2 * 32;
+    const float side = piece.halfMetres * 2 * 32;
     sprite->setTextureRect(ve::Rect(0, 0, side, side));
-    sprite->setPosition(spec.position);
+    sprite->setPosition(piece.position);
     parent->addChild(sprite);
     b2BodyDef def;
-    def.type = spec.type;
+    def.type = piece.type;
     sprite->createBody(layer->getWorld(), def);
     b2PolygonShape box;
-    box.SetAsBox(spec.halfMetres, spec.halfMetres);
+    box.SetAsBox(piece.halfMetres, piece.halfMetres);
     b2FixtureDef fixture;
     fixture.shape = &box;
     fixture.density = 1;
-    fixture.isSensor = spec.sensor;
-    fixture.filter.categoryBits = spec.category;
-    fixture.filter.maskBits = spec.mask;
+    fixture.isSensor = piece.sensor;
+    fixture.filter.categoryBits = piece.category;
+    fixture.filter.maskBits = piece.mask;
     sprite->body->CreateFixture(&fixture);
     return sprite;
 }

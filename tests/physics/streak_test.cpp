@@ -167,12 +167,11 @@ TEST_F(StreakTest, StillHeadLetsTheTrailFadeAway) {
     feed(s, still, 1.0f / 60);
     EXPECT_EQ(s->getPointCount(), 5) << "a head that does not move adds nothing";
     feed(s, std::vector<Vec2>(20, {40, 0}), 1.0f / 60);
-    // 30 frames = 0.5 s: the five moving points are gone; at most the head
-    // itself was taken up again once the trail was empty.
-    ASSERT_LE(s->getPointCount(), 1);
-    if (s->getPointCount() == 1) {
-        EXPECT_EQ(s->getPoints()[0], Vec2(40, 0));
-    }
+    // 30 frames = 0.5 s: the five moving points are gone. Once the trail was
+    // empty the still head was taken up again as one fresh point.
+    ASSERT_EQ(s->getPointCount(), 1);
+    EXPECT_EQ(s->getPoints()[0], Vec2(40, 0));
+    EXPECT_GT(s->getPointStates()[0], 0.5f);
 }
 
 // ---- opacity and expiry ----
