@@ -6,6 +6,12 @@
 
 #include "physics/PhysicsUnits.h"
 
+namespace {
+
+constexpr const char* kShapeFile = "physics/guns2.plist";
+
+} // namespace
+
 bool ThrownObject::initWith(b2World* world, ve::Size size) {
     if (!SPPhysicsSprite::init()) return false;
     World = world;
@@ -13,12 +19,20 @@ bool ThrownObject::initWith(b2World* world, ve::Size size) {
     return true;
 }
 
-void ThrownObject::prepareCircle(const CircleRecipe& recipe) {
-    if (setTexture(recipe.texture) && getContentSize().width > 0) {
-        setScale(requested_size.width / getContentSize().width);
-    } else {
-        setTextureRect(ve::Rect(0, 0, requested_size.width, requested_size.height));
+void ThrownObject::showPicture(const char* texture, bool fitHeight) {
+    if (setTexture(texture)) {
+        const ve::Size own = getContentSize();
+        const float side = fitHeight ? own.height : own.width;
+        if (side > 0) {
+            setScale((fitHeight ? requested_size.height : requested_size.width) / side);
+            return;
+        }
     }
+    setTextureRect(ve::Rect(0, 0, requested_size.width, requested_size.height));
+}
+
+void ThrownObject::prepareCircle(const CircleRecipe& recipe) {
+    showPicture(recipe.texture, false);
     if (!World) return;
 
     b2BodyDef definition;
@@ -39,4 +53,30 @@ void ThrownObject::prepareCircle(const CircleRecipe& recipe) {
     fixture.filter.maskBits = recipe.mask;
     fixture.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<SPPhysicsSprite*>(this));
     body->CreateFixture(&fixture);
+}
+
+void ThrownObject::prepareOutline(const std::string& texture, const std::string& shape, const OutlineRecipe& recipe) {
+    showPicture(texture.c_str(), true);
+    if (!World) return;
+
+    b2BodyDef definition;
+    definition.type = b2_dynamicBody;
+    definition.gravityScale = recipe.gravity_scale;
+    // The body drives the sprite from the first step on, so it starts turned
+    // as the sprite was thrown.
+    definition.angle = physics_units::bodyAngleFromRotation(getRotation());
+    createBody(World, definition);
+    setBodyFixtureFrom(kShapeFile, shape);
+
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+        fixture->SetDensity(recipe.density);
+        fixture->SetFriction(recipe.friction);
+        fixture->SetRestitution(recipe.restitution);
+        fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(static_cast<SPPhysicsSprite*>(this));
+        b2Filter filter = fixture->GetFilterData();
+        filter.categoryBits = recipe.category;
+        filter.maskBits = recipe.mask;
+        fixture->SetFilterData(filter);
+    }
+    body->ResetMassData();
 }

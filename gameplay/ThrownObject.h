@@ -4,6 +4,8 @@
 // that belongs to one flight. The gameplay layer's contact filter lets it meet
 // that flight and no other, whatever the masks say, so it lands on its own
 // flight and falls past the rest.
+#include <string>
+
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "gameplay/Stairs.h"
@@ -40,11 +42,29 @@ protected:
         float linear_damping, angular_damping;
     };
 
+    // How an object whose body is an outline of the shape file looks and
+    // moves: its picture scaled to the requested height, the outline's
+    // fixtures with these materials and filter (the file's group index stays).
+    struct OutlineRecipe {
+        float friction, restitution, density;
+        uint16_t category, mask;
+        float gravity_scale;
+    };
+
     bool initWith(b2World* world, ve::Size size);
     // The picture (a blank box of the requested size when it is missing) and a
     // dynamic body at the current position with one circle fixture whose user
     // data is this object.
     void prepareCircle(const CircleRecipe& recipe);
+    // The picture (a blank box of the requested size when it is missing) and
+    // a dynamic body at the current position and rotation with the fixtures
+    // of body `shape` of "physics/guns2.plist"; each fixture's user data is
+    // this object. A shape the file lacks leaves the body without fixtures.
+    void prepareOutline(const std::string& texture, const std::string& shape, const OutlineRecipe& recipe);
+
+    // Shows `texture` scaled uniformly to the requested width (or height), or
+    // a blank box of the requested size when the picture is missing.
+    void showPicture(const char* texture, bool fitHeight);
 
     ThrownObject() = default;
     ~ThrownObject() override = default;
