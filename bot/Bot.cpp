@@ -1,0 +1,189 @@
+#include "bot/Bot.h"
+
+#include <cmath>
+#include <functional>
+
+#include "combat/Enemy.h"
+#include "combat/Player.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Scheduler.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "gameplay/Gameplayb2d.h"
+#include "gameplay/Stairs.h"
+
+namespace {
+
+// Runs before node updates (priority 0), like a finger that lands before the
+// frame is simulated.
+constexpr int kLookPriority = -100;
+// A scene without a gameplay layer is searched again this often.
+constexpr int kSearchEveryFrames = 15;
+// After a trigger the gun may take a frame or two to fire (bursts); a person
+// waits to see the shot before tapping again.
+constexpr int kHoldAfterTrigger = 20;
+// A deliberate miss waits this long for the gun to clear the head before it
+// settles for passing under the body.
+constexpr int kMissPatienceFrames = 300;
+// Running sequences of a figure that is not standing still.
+constexpr int kClimbTag = 331;
+constexpr int kWalkInTag = 332;
+
+float degrees(float radians) { return radians * 57.29577951308232f; }
+
+// The centre of a sprite in world points.
+ve::Vec2 worldCentre(const ve::Node* node) {
+    const ve::Size s = node->getContentSize();
+    return node->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f));
+}
+
+// Degrees above the horizontal, seen from `from` and looking towards the side
+// `facing` (+1 right, −1 left).
+float elevation(ve::Vec2 from, ve::Vec2 to, float facing) {
+    return degrees(std::atan2(to.y - from.y, facing * (to.x - from.x)));
+}
+
+Gameplayb2d* searchTree(ve::Node* node) {
+    if (auto* layer = dynamic_cast<Gameplayb2d*>(node)) return layer;
+    for (ve::Node* child : node->getChildren())
+        if (Gameplayb2d* found = searchTree(child)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+Bot::Bot(BotSettings settings) : settings_(settings) {}
+
+Bot::~Bot() { detach(); }
+
+void Bot::setPlan(std::vector<BotShot> plan) {
+    plan_ = std::move(plan);
+    planUsed_ = 0;
+}
+
+void Bot::attach() {
+    if (attached_) return;
+    attached_ = true;
+    ve::Director::getInstance()->getScheduler()->scheduleUpdate([this](float) { tick(); }, this, kLookPriority,
+                                                                false);
+}
+
+void Bot::detach() {
+    if (attached_) ve::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    attached_ = false;
+    gameplay_.reset();
+    scene_.reset();
+}
+
+ve::Vec2 Bot::tapPoint() {
+    const ve::Size size = ve::Director::getInstance()->getWinSize();
+    return {size.width * 0.5f, size.height * 0.4f};
+}
+
+void Bot::tapAt(ve::Vec2 at) {
+    ve::EventDispatcher* events = ve::Director::getInstance()->getEventDispatcher();
+    events->dispatchTouchBegan(0, at);
+    events->dispatchTouchEnded(0, at);
+}
+
+void Bot::findGameplay(ve::Scene* running) {
+    if (running != scene_.get()) {
+        scene_.reset(running);
+        gameplay_.reset();
+        searchWait_ = 0;
+    }
+    if (gameplay_ || !running) return;
+    if (searchWait_ > 0) {
+        --searchWait_;
+        return;
+    }
+    gameplay_.reset(searchTree(running));
+    if (!gameplay_) searchWait_ = kSearchEveryFrames;
+}
+
+Enemy* Bot::target() const {
+    Player* player = gameplay_->player.get();
+    if (!player || !player->stairs) return nullptr;
+    Stairs* above = gameplay_->get_next_stairs(player->stairs);
+    Enemy* enemy = above ? above->enemy : nullptr;
+    if (!enemy || !enemy->in_play || enemy->killed || enemy->moving_up || !enemy->isVisible()) return nullptr;
+    if (enemy->getNumberOfRunningActionsByTag(kWalkInTag) || enemy->getNumberOfRunningActionsByTag(kClimbTag))
+        return nullptr;
+    return enemy;
+}
+
+Bot::Screen Bot::look() const {
+    if (!gameplay_) return Screen::Menu;
+    const Gameplayb2d& g = *gameplay_;
+    if (g.game_over) return Screen::GameOver;
+    if (!g.camera_follow) return Screen::Menu;
+    if (g.moving || g.firing || !g.aiming || !g.player || !g.player->weapon) return Screen::Busy;
+    return target() ? Screen::Turn : Screen::Busy;
+}
+
+BotShot Bot::nextShot() const { return planUsed_ < plan_.size() ? plan_[planUsed_] : settings_.aim; }
+
+bool Bot::onTarget(BotShot shot, Enemy* enemy) {
+    const MainObject& player = *gameplay_->player;
+    const ve::Vec2 grip = player.getGunGripWorldPosition();
+    const ve::Vec2 muzzle = player.getGunMuzzleWorldPosition();
+    const float facing = muzzle.x >= grip.x ? 1.0f : -1.0f;
+    const float gun = elevation(grip, muzzle, facing);
+    const float head = elevation(grip, worldCentre(enemy->head_sprite), facing);
+    const float body = elevation(grip, worldCentre(enemy->torso_sprite), facing);
+    switch (shot) {
+    case BotShot::Head: return std::fabs(gun - head) <= settings_.tolerance;
+    case BotShot::Body: return std::fabs(gun - body) <= settings_.tolerance;
+    case BotShot::Miss:
+        ++missWaited_;
+        if (gun >= head + settings_.miss_margin) return true;
+        return missWaited_ > kMissPatienceFrames && gun <= body - settings_.miss_margin;
+    }
+    return false;
+}
+
+void Bot::tap() {
+    tapAt(tapPoint());
+    ++taps_;
+    framesOnScreen_ = 0;
+}
+
+bool Bot::tick() {
+    findGameplay(ve::Director::getInstance()->getRunningScene());
+    const Screen screen = look();
+    if (screen != lastScreen_) {
+        lastScreen_ = screen;
+        framesOnScreen_ = 0;
+    }
+    ++framesOnScreen_;
+    if (holdFrames_ > 0) {
+        // A trigger is on its way; the layer shows it as firing once it left.
+        holdFrames_ = gameplay_ && gameplay_->firing ? 0 : holdFrames_ - 1;
+        return false;
+    }
+
+    switch (screen) {
+    case Screen::None:
+    case Screen::Busy: return false;
+    case Screen::Menu:
+    case Screen::GameOver: {
+        const bool wanted = screen == Screen::Menu ? settings_.start_runs : settings_.leave_game_over;
+        if (!wanted || framesOnScreen_ < settings_.reaction_frames) return false;
+        tap();
+        return true;
+    }
+    case Screen::Turn: {
+        const BotShot shot = nextShot();
+        if (!onTarget(shot, target())) return false;
+        tap();
+        ++triggers_;
+        ++aimed_[static_cast<int>(shot)];
+        if (planUsed_ < plan_.size()) ++planUsed_;
+        missWaited_ = 0;
+        holdFrames_ = kHoldAfterTrigger;
+        return true;
+    }
+    }
+    return false;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// A player that looks at the screen and taps, nothing more: it reads what a
+// person would see (where the gun points, where the enemy stands, whether the
+// gunman is still climbing or a trigger is still in flight) and answers with a
+// tap through the engine's touch dispatcher, never by calling the game.
+//
+// Each trigger aims at the enemy's head, its body, or on purpose well over its
+// head, as the plan says; without a plan every trigger aims at `aim`. Menus,
+// game-over and continue screens get a tap after a person's reaction time.
+//
+// The bot finds the gameplay layer in the running scene by itself, so it
+// plays whichever scene hosts the run. Game thread only.
+#include <cstddef>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+class Enemy;
+class Gameplayb2d;
+namespace ve {
+class Scene;
+}
+
+enum class BotShot {
+    Head,  // tap when the muzzle's bearing is within the tolerance of the head's
+    Body,  // the same with the torso
+    Miss,  // tap when the muzzle points well over the head (under the body if it cannot)
+};
+
+struct BotSettings {
+    BotShot aim = BotShot::Head;
+    float tolerance = 1.0f;      // degrees between the muzzle's and the target's bearing
+    float miss_margin = 12.0f;   // degrees clear of the head (or body) for a deliberate miss
+    int reaction_frames = 45;    // frames a screen without a turn is looked at before a tap
+    bool start_runs = true;      // tap to start a run on the menu
+    bool leave_game_over = true; // tap on a game-over (or continue) screen
+};
+
+class Bot {
+public:
+    explicit Bot(BotSettings settings = {});
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    // The next triggers, in order; once used up, every trigger aims at
+    // settings().aim. Replaces any plan not yet used.
+    void setPlan(std::vector<BotShot> plan);
+    std::size_t plannedLeft() const { return plan_.size() - planUsed_; }
+
+    // Looks once each frame from the director's scheduler, before the
+    // frame's node updates. detach (or the destructor) stops it.
+    void attach();
+    void detach();
+    bool attached() const { return attached_; }
+
+    // One look at the screen; at most one tap. True when it tapped.
+    bool tick();
+
+    // The gameplay layer it plays on now, or null (menu without one).
+    Gameplayb2d* gameplay() const { return gameplay_.get(); }
+
+    // What it has done: every tap, and the taps that were triggers with the
+    // shot each one aimed.
+    int taps() const { return taps_; }
+    int triggers() const { return triggers_; }
+    int triggersAimed(BotShot shot) const { return aimed_[static_cast<int>(shot)]; }
+
+    BotSettings& settings() { return settings_; }
+
+    // Where it taps: the middle of the screen, clear of the margins a main
+    // scene refuses.
+    static ve::Vec2 tapPoint();
+    // The tap itself, as a finger would: touch began and ended at `at` (world points).
+    static void tapAt(ve::Vec2 at);
+
+private:
+    enum class Screen { None, Menu, Turn, Busy, GameOver };
+
+    void findGameplay(ve::Scene* running);
+    Screen look() const;
+    // The standing enemy the gunman faces on the flight above, or null.
+    Enemy* target() const;
+    // Whether the gun points where `shot` wants it now.
+    bool onTarget(BotShot shot, Enemy* enemy);
+    BotShot nextShot() const;
+    void tap();
+
+    BotSettings settings_;
+    std::vector<BotShot> plan_;
+    std::size_t planUsed_ = 0;
+    bool attached_ = false;
+
+    // Held so that a replaced scene cannot be mistaken for a new one at the
+    // same address; let go as soon as another scene runs.
+    ve::RefPtr<ve::Scene> scene_;
+    ve::RefPtr<Gameplayb2d> gameplay_;
+    int searchWait_ = 0;      // frames until a scene without a layer is searched again
+
+    Screen lastScreen_ = Screen::None;
+    int framesOnScreen_ = 0;  // frames the current kind of screen has been seen
+    int holdFrames_ = 0;      // after a trigger: frames left before it may tap again
+    int missWaited_ = 0;      // frames a deliberate miss has waited for a clear sky
+
+    int taps_ = 0;
+    int triggers_ = 0;
+    int aimed_[3] = {0, 0, 0};
+};
