@@ -78,6 +78,49 @@ public:
     // with its remaining hit points); after it, null.
     Enemy* add_enemy(ve::Vec2 position, bool mirrored);
 
+    // ---- climbing, arrivals and the level's end (gameplay/GameplayClimb.cpp) ----
+    // Tags of the timed flow: an actor's climb, an enemy's walk-in (and the
+    // boss entrance's delays on the layer), the wobble of a walking enemy of
+    // kind 2, the player's delayed follow-up climb after a hit that did not kill.
+    static constexpr int kClimbActionTag = 331;
+    static constexpr int kWalkInActionTag = 332;
+    static constexpr int kWobbleActionTag = 333;
+    static constexpr int kFollowUpClimbActionTag = 222;
+
+    // Creates the run's player standing on `flight` (armoured, facing right,
+    // dressed for the selected outfit) and keeps it in `player`.
+    void add_player(Stairs* flight);
+    // Sends the player up the flight above `flight` (null: the lowest flight
+    // not reached yet), a jump per step; on arrival aiming restarts and the
+    // flight above the new one becomes solid. Once the boss is dead (kills >
+    // kills_required) the climb ends the level instead and the player walks
+    // off sideways. False, and nothing changes, while a climb runs, after game
+    // over, without a player or without a flight to climb to.
+    bool move_player_up(Stairs* flight);
+    // Brings the flight's hidden enemy into play and onto its landing, by its
+    // kind; the boss makes its entrance (hearts bar report, exit light, spin
+    // jump, landing dust and shake) and then calls the player up towards it.
+    void move_enemy_to_finish_pos(Stairs* flight);
+    // The wounded enemy climbs to the flight above its own and takes it over
+    // (an enemy already waiting there is retired). False while it climbs,
+    // after game over, or when no flight is above it.
+    bool move_enemy_up(Enemy* enemy);
+    // The exit light beside the flight above the player's, with its sound.
+    void show_new_level_doors();
+    // 2 or 3 puffs of dust in the flight's colour where a foot lands
+    // (`position` in layer space).
+    void step_on_star_effect(ve::Vec2 position, Stairs* flight);
+    // Nothing: the level's end throws no coins.
+    void gameplay_level_complete_coins_rain();
+
+    enum class LightEase { in, in_out };
+    // A "teleport_light_0.png" light one z-order below the player, 0.1 Hc high,
+    // that slides in from one light-width outside the play area's right (or
+    // left, mirrored) edge to that edge at height `y` (layer space) in 0.2 s,
+    // stays `stay` seconds, fades out in 0.2 s and removes itself. Null when
+    // the picture is missing.
+    ve::Sprite* teleport_light(bool right_side, float y, LightEase ease, float stay);
+
     // ---- loose parts ----
     // Debris where `shot` struck `flight` (`point` in layer space): a ricochet
     // sound and 3..5 (gun 60: 1..2) debris of the flight's colour thrown away
