@@ -1,7 +1,9 @@
 // The launch as the shell drives it: the first stage and the start-up screen,
 // the second stage 0.5 s later in its order, and the background/foreground hooks.
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/PreloadScreen.h"
@@ -9,6 +11,7 @@
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "core/SoundDirector.h"
+#include "engine/network/HttpClient.h"
 #include "engine/scene/Sprite.h"
 #include "physics/GB2ShapeCache.h"
 #include "platform/PlatformManager.h"
@@ -68,6 +71,13 @@ protected:
         timersBefore = SPTimers::getInstance()->worldTimers().size();
     }
     void TearDown() override {
+        // Lets the refused time requests report, so none is left holding itself.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            step();
+        }
+        EXPECT_EQ(ve::HttpClient::getInstance()->pendingCount(), 0u);
         SPWorldTime::getInstance()->resetForTests();
         SPWorldTimeRequest::setEndpoints({});
         PlatformManager::setNativeHelper(nullptr);
