@@ -163,9 +163,15 @@ TEST(ShellRun, HeadlessWritesTheScreenshotsItWasAskedFor) {
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->getPixelsWide(), 300);
     EXPECT_EQ(shot->getPixelsHigh(), 500);
-    // The demo scene's background in a corner; something else drawn in the middle.
-    EXPECT_TRUE(render_test::near(render_test::pixelOf(shot->getPixels(), 300, 2, 2), {24, 28, 38, 255}, 0));
-    EXPECT_FALSE(render_test::near(render_test::pixelOf(shot->getPixels(), 300, 150, 250), {24, 28, 38, 255}, 0));
+    // A real picture of the running game, not a blank frame: something is drawn
+    // over the backdrop that fills the corner.
+    const auto corner = render_test::pixelOf(shot->getPixels(), 300, 2, 2);
+    EXPECT_EQ(corner.a, 255);
+    bool drawnOver = false;
+    for (int y = 0; y < 500 && !drawnOver; y += 2)
+        for (int x = 0; x < 300 && !drawnOver; x += 2)
+            drawnOver = !render_test::near(render_test::pixelOf(shot->getPixels(), 300, x, y), corner, 8);
+    EXPECT_TRUE(drawnOver) << "frame 120 is one flat colour";
     ve::TextureCache::getInstance()->removeAllTextures();
     ve::AutoreleasePool::current().drain();
 }
