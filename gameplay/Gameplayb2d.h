@@ -10,11 +10,14 @@
 //
 // Fire requests of the figures arrive through ObjectDelegate; the contact
 // filter ties loose objects to their own flight.
+#include <string>
 #include <vector>
 
 #include "combat/ObjectDelegate.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/Label.h"
+#include "gameplay/Coin.h"
 #include "gameplay/DecorationSchedule.h"
 #include "gameplay/GameplayDelegate.h"
 #include "gameplay/ThrownObject.h"
@@ -127,6 +130,61 @@ public:
     // from the staircase, belonging to that flight, in `loose_parts`.
     void shot_to_stairs_explode_effect(Shot* shot, ve::Vec2 point, Stairs* flight);
 
+    // ---- hits, kills and what they throw (gameplay/GameplayHits.cpp) ----
+    // Tags: the float and fade of a score label and of the head-shot label;
+    // an enemy's knock-back after a hit that did not kill.
+    static constexpr int kLabelActionTag = 111;
+    static constexpr int kKnockBackActionTag = 2222;
+
+    // The physics layer's reports, after the step, in the order the contacts
+    // were made; `point` in metres, layer space. Both go to collisionHandle.
+    void collisionContactDidBegin(SPPhysicsSprite* a, SPPhysicsSprite* b, ve::Vec2 point,
+                                  SPPhysicsContact contact) override;
+    void collisionContactDidEnd(SPPhysicsSprite* a, SPPhysicsSprite* b, ve::Vec2 point,
+                                SPPhysicsContact contact) override;
+    // Files the two sprites by node tag (a sprite without a body, with an
+    // inactive body or with its body marked for removal files nothing; of two
+    // with the same tag, b is kept) and applies the rule of the pair: a
+    // bullet or special shot striking an enemy or an occupied flight, an
+    // enemy's bullet striking the player or a flight, a coin reaching the
+    // player (begin or end), a shot leaving its shooter (end: it turns solid).
+    void collisionHandle(SPPhysicsSprite* a, SPPhysicsSprite* b, SPPhysicsContact contact, bool began, bool ended);
+    // The death of a figure: its own kill handling, the death jump (the
+    // figure is marked must_be_deleted when it lands), and for an enemy on a
+    // flight its blood and gun, for the player its gun and blood.
+    void kill_object(MainObject* figure, bool head);
+    // 7..10 drops (20..25 for a head) of the figure's blood at `position`
+    // (layer space), belonging to `flight`, in `loose_parts`.
+    void blood_on_stairs_explode_effect(ve::Vec2 position, Stairs* flight, bool head, MainObject* figure);
+    // "+points" on `overlay` below the header row, stacked under the labels
+    // still floating; it floats up, fades and removes itself. Nothing without
+    // an overlay.
+    void add_info_label(int points, bool head);
+    // Drops `label` from score_labels (when listed) and from its parent.
+    void removeScoreLabel(ve::Label* label);
+    // "-damage" at `position` (layer space) on the layer, growing, rising and
+    // fading; removes itself.
+    void add_damage_label(int damage, ve::Vec2 position, bool head);
+    // The one head-shot label on `overlay` (made on first use), restarted
+    // with `text`. Nothing without an overlay.
+    void add_headshot_label(const std::string& text);
+    // Voice and label for headshot_streak (nothing at 0 or below); keeps the
+    // longest streak in "headshots".
+    void add_headshot_voice();
+    // Where a bullet strikes a figure or a flight (`point` in layer space):
+    // a splash of `colour` (bigger on a head), or for guns 64..72 the
+    // explosion with its sound.
+    void shot_explode_effect(ve::Vec2 point, bool head, ve::Color3B colour, Shot* shot);
+
+    // Throws one coin from the enemy's gun onto `flight`, in `coins`; it can
+    // pay at once and is pulled towards the player 0.8..1 s later.
+    void drop_coins_from_enemy(MainObject* enemy, Stairs* flight);
+    // Throws the actor's gun onto `flight` and hides the gun in its hand.
+    void drop_weapon(MainObject* actor, Stairs* flight);
+    // Throws the actor's helmet and vest apart onto `flight`, with the
+    // armour sound; the caller takes the armour off.
+    void drop_armor(MainObject* actor, Stairs* flight);
+
     // The container's size Wc × Hc (creates the container on first use).
     ve::Size area() { return getContainer()->getContentSize(); }
 
@@ -141,7 +199,7 @@ public:
     std::vector<ve::RefPtr<Shot>> player_shots;       // in flight
     std::vector<ve::RefPtr<Shot>> enemy_shots;
     std::vector<ve::RefPtr<SPPhysicsSprite>> loose_parts;  // retired once off screen
-    std::vector<ve::RefPtr<ThrownObject>> coins;
+    std::vector<ve::RefPtr<Coin>> coins;
     std::vector<ve::RefPtr<Stairs>> flights;          // the tower, bottom first
     DecorationSchedule decorations;
     std::vector<ve::RefPtr<ve::Node>> to_remove;      // detached at the start of the next frame
@@ -168,6 +226,8 @@ public:
     int kills = 0;
     int enemies_created = 0;
     int kills_required = 0;
+    std::vector<ve::RefPtr<ve::Label>> score_labels;  // floating, oldest first; children of `overlay`
+    ve::RefPtr<ve::Label> headshot_label;             // child of `overlay` once made; null before
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);
@@ -188,4 +248,12 @@ private:
     // out, eased out; removes itself.
     void growingGlow(const char* picture, ve::Color3B tint, ve::Vec2 at, float width, float seconds);
     bool isPlayersShot(MainObject* shooter) const;
+
+    // The rules of hit resolution (gameplay/GameplayHits.cpp); `at` is the hit
+    // point in layer space.
+    void special_shot_struck(Shot* shot, Stairs* flight, ve::Vec2 at);
+    void player_shot_struck_enemy(Shot* shot, Enemy* enemy, ve::Vec2 at, const SPPhysicsContact& contact);
+    void enemy_survives_hit(Enemy* enemy, bool boss);
+    void enemy_killed(Enemy* enemy, Shot* shot, bool head, bool boss);
+    void enemy_shot_struck_player(Shot* shot, Player* target, ve::Vec2 at);
 };
