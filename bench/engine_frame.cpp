@@ -16,25 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
-namespace {
-std::atomic<unsigned long long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/AllocationCounter.h"
 
 namespace {
 
@@ -85,16 +67,16 @@ struct Stage {
 };
 
 void stepFrames(benchmark::State& state, Renderer* renderer) {
-    const unsigned long long beforeStage = gAllocations.load();
+    const unsigned long long beforeStage = bench::allocationCount();
     Stage stage;
     // Building allocates plenty; shown so that a zero below is seen to be a count.
-    state.counters["allocs_building"] = double(gAllocations.load() - beforeStage);
+    state.counters["allocs_building"] = double(bench::allocationCount() - beforeStage);
     Director* d = Director::getInstance();
     d->setRenderer(renderer);
     d->step(kFrame);
-    const unsigned long long before = gAllocations.load();
+    const unsigned long long before = bench::allocationCount();
     for (auto _ : state) d->step(kFrame);
-    const unsigned long long allocations = gAllocations.load() - before;
+    const unsigned long long allocations = bench::allocationCount() - before;
     d->setRenderer(nullptr);
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["sprites"] = kSprites;

@@ -16,28 +16,7 @@
 #include "physics/SPPhysicsLayer.h"
 #include "physics/SPPhysicsSprite.h"
 
-namespace {
-std::atomic<unsigned long long> gAllocations{0};
-}
-
-// Both halves are replaced together; the compiler's pairing check cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/AllocationCounter.h"
 
 namespace {
 
@@ -114,9 +93,9 @@ void measure(benchmark::State& state, const b2World& world, const std::vector<Pi
     int steps = 0;
     unsigned long long allocations = 0, contacts = 0;
     for (auto _ : state) {
-        const unsigned long long before = gAllocations.load(std::memory_order_relaxed);
+        const unsigned long long before = bench::allocationCount();
         stepOnce();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::allocationCount() - before;
         contacts += world.GetContactCount();
         if (++steps == kStepsPerMoment) {
             steps = 0;
