@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "combat/BossCatalogue.h"
+#include "combat/Weapon.h"
+#include "core/Game.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "scenes/HeartsIndicator.h"
@@ -97,6 +99,18 @@ void Enemy::show_heart_bar(bool animated) {
 
 void Enemy::hide_heart_bar(bool animated) {
     if (hearts_bar) hearts_bar->hide_indicator(animated);
+}
+
+void Enemy::prepare_to_shoot(std::function<void()> done) {
+    if (!weapon || !delegate) {
+        if (done) done();
+        return;
+    }
+    const float r = 90 - Game::pointPairToBearingDegrees(getGunGripWorldPosition(), delegate->getMainPlayerWorldPos());
+    auto* aim = EaseInOut::create(RotateTo::create(0.3f, shoot_from_right ? 360 - r : r), 2.2f);
+    weapon->runAction(Sequence::create({aim, CallFunc::create([done = std::move(done)] {
+                                            if (done) done();
+                                        })}));
 }
 
 void Enemy::setScaleX(float scaleX) {

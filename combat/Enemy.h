@@ -3,6 +3,8 @@
 // torso of a random colour, or a semi-boss or boss drawn with pictures of its
 // own. Each kind carries a gun of its own; an ordinary enemy shows its hit
 // points as hearts above its head (bosses show theirs on the HUD).
+#include <functional>
+
 #include "combat/EnemyType.h"
 #include "combat/MainObject.h"
 #include "engine/base/Types.h"
@@ -37,6 +39,11 @@ public:
     void refresh_hearts_bar();
     void show_heart_bar(bool animated);
     void hide_heart_bar(bool animated);
+
+    // The return-fire aim: the gun turns onto the player (the delegate's
+    // getMainPlayerWorldPos) in 0.3 s, eased in-out, then `done` runs. At once
+    // without a gun or a delegate. Stopping the gun's actions cancels `done`.
+    void prepare_to_shoot(std::function<void()> done);
 
     // Mirrors the figure; the hearts of a mirrored enemy stay readable. Hides
     // the node's setter, so call it on an Enemy.
