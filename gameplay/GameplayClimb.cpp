@@ -13,6 +13,7 @@
 
 #include <box2d/b2_body.h>
 
+#include "combat/BlackList.h"
 #include "combat/Enemy.h"
 #include "combat/Player.h"
 #include "core/Game.h"
@@ -25,10 +26,12 @@
 #include "gameplay/Stairs.h"
 #include "platform/PlatformManager.h"
 #include "progression/Missions.h"
+#include "progression/ShopManager.h"
 
 namespace {
 
 constexpr int kPlayerTag = 1;
+constexpr int kEnemyTag = 2;
 constexpr int kFigureZ = 1000010;
 constexpr int kDustZ = 1000100;
 
@@ -213,6 +216,57 @@ void Gameplayb2d::add_player(Stairs* flight) {
     made->setScaleX(-made->getScaleX());
     made->enable_armor();
     player = made;
+}
+
+// ---- creating the enemies ------------------------------------------------------
+
+Enemy* Gameplayb2d::add_enemy(ve::Vec2 position, bool mirrored) {
+    // A level has kills_required ordinary enemies, then its boss, then nobody.
+    if (kills_required < enemies_created) return nullptr;
+
+    static constexpr ENEMY_TYPE kEarlyKinds[] = {ENEMY_TYPE_ORDINARY_1, ENEMY_TYPE_ORDINARY_3};
+    static constexpr ENEMY_TYPE kLaterKinds[] = {ENEMY_TYPE_ORDINARY_1, ENEMY_TYPE_ORDINARY_3, ENEMY_TYPE_ORDINARY_2};
+    ENEMY_TYPE kind;
+    if (enemies_created == kills_required) {
+        // The level keeps its boss until it is completed, also across runs.
+        int boss = static_cast<int>(SPUserDefault::getInstance()->getFloatForKey("previousBoss", 0));
+        if (boss == 0) {
+            boss = ShopManager::getInstance()->get_available_boss();
+            Game::setPreviousBoss(boss);
+        }
+        kind = ENEMY_TYPE(boss);
+    } else {
+        kind = Game::getLevelIndex() > 3 ? kLaterKinds[ve::Random::intRange(0, 2)]
+                                         : kEarlyKinds[ve::Random::intRange(0, 1)];
+    }
+
+    int hp = 1;
+    if (Enemy::is_boss(kind)) {
+        // A boss wounded in an earlier attempt at this level comes back as it was left.
+        const float remaining = Game::getBossPreviousHP();
+        if (remaining != 0) {
+            hp = static_cast<int>(remaining);
+        } else {
+            hp = BlackList::get_boss_hp(kind);
+            Game::setBossPreviousHP(hp);
+        }
+    }
+
+    const ve::Size wc = area();
+    Enemy* enemy = Enemy::createWithSize(world, ve::Size(0.08f * wc.width, 0.06f * wc.height), hp);
+    if (!enemy) return nullptr;
+    enemy->setPosition(ve::Vec2(position.x, position.y + enemy->getContentSize().height * 0.5f));
+    addChild(enemy, kFigureZ, kEnemyTag);
+    enemy->delegate = this;
+    enemy->prepare(kind);
+    if (enemy->body) enemy->body->SetEnabled(false);
+    if (mirrored) {
+        enemy->setScaleX(-enemy->getScaleX());
+        enemy->shoot_from_right = true;
+    }
+    enemies.push_back(enemy);
+    ++enemies_created;
+    return enemy;
 }
 
 // ---- the player's climb -----------------------------------------------------------

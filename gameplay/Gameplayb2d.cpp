@@ -165,55 +165,6 @@ void Gameplayb2d::shade_stairs_for_height(Stairs* flight) {
     flight->change_color(getGradientColor(flight->color, ve::Color3B::black(), p * 100.0f));
 }
 
-Enemy* Gameplayb2d::add_enemy(ve::Vec2 position, bool mirrored) {
-    // A level has kills_required ordinary enemies, then its boss, then nobody.
-    if (kills_required < enemies_created) return nullptr;
-
-    static constexpr ENEMY_TYPE kEarlyKinds[] = {ENEMY_TYPE_ORDINARY_1, ENEMY_TYPE_ORDINARY_3};
-    static constexpr ENEMY_TYPE kLaterKinds[] = {ENEMY_TYPE_ORDINARY_1, ENEMY_TYPE_ORDINARY_3, ENEMY_TYPE_ORDINARY_2};
-    ENEMY_TYPE kind;
-    if (enemies_created == kills_required) {
-        // The level keeps its boss until it is completed, also across runs.
-        int boss = static_cast<int>(SPUserDefault::getInstance()->getFloatForKey("previousBoss", 0));
-        if (boss == 0) {
-            boss = ShopManager::getInstance()->get_available_boss();
-            Game::setPreviousBoss(boss);
-        }
-        kind = ENEMY_TYPE(boss);
-    } else {
-        kind = Game::getLevelIndex() > 3 ? kLaterKinds[ve::Random::intRange(0, 2)]
-                                         : kEarlyKinds[ve::Random::intRange(0, 1)];
-    }
-
-    int hp = 1;
-    if (Enemy::is_boss(kind)) {
-        // A boss wounded in an earlier attempt at this level comes back as it was left.
-        const float remaining = Game::getBossPreviousHP();
-        if (remaining != 0) {
-            hp = static_cast<int>(remaining);
-        } else {
-            hp = BlackList::get_boss_hp(kind);
-            Game::setBossPreviousHP(hp);
-        }
-    }
-
-    const ve::Size wc = area();
-    Enemy* enemy = Enemy::createWithSize(world, ve::Size(0.08f * wc.width, 0.06f * wc.height), hp);
-    if (!enemy) return nullptr;
-    enemy->setPosition(ve::Vec2(position.x, position.y + enemy->getContentSize().height * 0.5f));
-    addChild(enemy, kFigureZ, kEnemyTag);
-    enemy->delegate = this;
-    enemy->prepare(kind);
-    if (enemy->body) enemy->body->SetEnabled(false);
-    if (mirrored) {
-        enemy->setScaleX(-enemy->getScaleX());
-        enemy->shoot_from_right = true;
-    }
-    enemies.push_back(enemy);
-    ++enemies_created;
-    return enemy;
-}
-
 // ---- contact filter --------------------------------------------------------
 
 bool Gameplayb2d::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
