@@ -5,7 +5,9 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
 
+#include "combat/AimSweep.h"
 #include "combat/BlackList.h"
 #include "combat/Enemy.h"
 #include "combat/Player.h"
@@ -372,4 +374,402 @@ void Gameplayb2d::shot_to_stairs_explode_effect(Shot* shot, ve::Vec2 point, Stai
         const ve::Vec2 velocity = directionOf(float(degrees)) * (0.1f * wc);
         if (part->body) part->body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
     }
+}
+
+// ---- the run ------------------------------------------------------------------
+
+namespace {
+
+// Every motion of the loop and every physics step is one sixtieth of a second.
+constexpr float kStep = 1.0f / 60.0f;
+constexpr const char* kLoopKey = "gameplay_update";
+constexpr int kFlightsAboveFirst = 10;
+// The muzzle points at the enemy's head within this many degrees: a perfect aim.
+constexpr float kPerfectAimDegrees = 2.0f;
+constexpr int kSpoolUpVibration = 5;
+constexpr float kSpoolUpSeconds = 0.65f;
+
+// Room reserved up front so that the frame loop never grows a list in a
+// frame that spawns nothing.
+constexpr std::size_t kShotRoom = 64;
+constexpr std::size_t kLooseRoom = 256;
+constexpr std::size_t kFigureRoom = 32;
+
+// The smallest difference between two bearings, degrees.
+float bearingGap(float a, float b) {
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::min(d, 360.0f - d);
+}
+
+ve::Vec2 worldPositionOf(const ve::Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+// Whether a sprite has left the screen (W × H) by more than `margin`.
+bool beyondScreen(ve::Vec2 world, ve::Size screen, float marginX, float marginY) {
+    return world.x < -marginX || world.x > screen.width + marginX || world.y < -marginY ||
+           world.y > screen.height + marginY;
+}
+
+// How the trail of a flying shot looks, by gun: a picture left behind at
+// every frame of the flight.
+struct ShotTrail {
+    SHOP_ITEM gun;
+    const char* picture;
+    float width;      // shot widths
+    float wait;       // seconds before it fades (glows)
+    float end_width;  // shot widths at the end of the fade (glows)
+    bool scattered;   // a small spark beside the shot instead of a glow on it
+};
+constexpr ShotTrail kShotTrails[] = {
+    {SHOP_ITEM(32), "shoot_effects/big_glow.png", 1.0f, 0.05f, 0.5f, false},
+    {SHOP_ITEM(34), "shoot_effects/big_projectile.png", 1.0f, 0.01f, 0.3f, false},
+    {SHOP_ITEM(35), "circle_0_small.png", 0.25f, 0.0f, 0.0f, true},
+};
+
+const ShotTrail* trailOf(SHOP_ITEM gun) {
+    for (const ShotTrail& trail : kShotTrails)
+        if (trail.gun == gun) return &trail;
+    return nullptr;
+}
+
+float shotWidth(const Shot* shot) { return shot->getContentSize().width * std::fabs(shot->getScaleX()); }
+
+// Takes a sprite out of play: its body and the sprite go after the next
+// step; a sprite without a body is detached at once.
+void retire(SPPhysicsSprite* sprite) {
+    sprite->removeBodyAndSprite();
+    if (!sprite->body) sprite->removeFromParent();
+}
+
+// Keeps the elements `keep` accepts, in order, without reallocating.
+template <class T, class Keep> void keepWhere(std::vector<ve::RefPtr<T>>& list, Keep keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!keep(list[i].get())) continue;
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+}
+
+} // namespace
+
+void Gameplayb2d::gameplay_prepare() {
+    const ve::Size wc = area();
+    world->SetGravity(b2Vec2(0, -0.01f * wc.height));
+    kills_required = SPUserDefault::getInstance()->getIntegerForKey("current_level_requarement", 0);
+
+    player_shots.reserve(kShotRoom);
+    enemy_shots.reserve(kShotRoom);
+    loose_parts.reserve(kLooseRoom);
+    coins.reserve(kFigureRoom);
+    enemies.reserve(kFigureRoom);
+    flights.reserve(kFigureRoom);
+    to_remove.reserve(kFigureRoom);
+
+    Stairs* first = add_next_stairs();
+    if (first->body) first->body->SetEnabled(true);
+    add_player(first);
+    for (int i = 0; i < kFlightsAboveFirst; ++i) add_next_stairs();
+    // The figure is dressed already; this adds what the layer wears for the
+    // outfit (the flights' colours, the companion).
+    refresh_player_outfit();
+
+    schedule([this](float dt) { gameplay_update(dt); }, 0, kLoopKey);
+}
+
+void Gameplayb2d::gameplay_start() {
+    camera_follow = true;
+    if (flights.size() > 1) {
+        Stairs* second = flights[1].get();
+        if (second->body) second->body->SetEnabled(true);
+        move_enemy_to_finish_pos(second);
+    }
+    move_player_up(nullptr);
+}
+
+Enemy* Gameplayb2d::get_first_enemy() const { return enemies.empty() ? nullptr : enemies.front().get(); }
+
+void Gameplayb2d::gameover() {
+    if (game_over) return;
+    // Set first: a host that ends the run again from inside the report is not
+    // told twice.
+    game_over = true;
+    if (delegate) delegate->gameplay_gameover(false);
+}
+
+// ---- the tap ----------------------------------------------------------------
+
+bool Gameplayb2d::onTouchBegan(ve::Touch*) {
+    if (game_over || moving || firing || !player || !player->weapon) return true;
+
+    shot_hit = boss_head_hit = boss_head_counted = boss_fight = false;
+    Weapon* weapon = player->weapon;
+    const SHOP_ITEM gun = weapon->item;
+    shots_pending = Shop::get_gun_bullets_shot(gun);
+    weapon->stopAllActions();
+    // The turn is taken from the tap on: a burst's first bullet leaves only
+    // at the next frame, and a second tap before it must not pull again.
+    firing = true;
+
+    bool perfect = false;
+    if (Enemy* enemy = get_first_enemy()) {
+        boss_fight = Enemy::is_boss(enemy->enemy_type);
+        if (enemy->head_sprite) {
+            const ve::Vec2 grip = player->getGunGripWorldPosition();
+            const float toHead = Game::pointPairToBearingDegrees(grip, worldPositionOf(enemy->head_sprite));
+            const float toMuzzle = Game::pointPairToBearingDegrees(grip, player->getGunMuzzleWorldPosition());
+            perfect = bearingGap(toHead, toMuzzle) <= kPerfectAimDegrees;
+            if (perfect && delegate) delegate->gameplay_perfect_shot_start();
+        }
+    }
+
+    switch (static_cast<int>(gun)) {
+    case 60: {
+        // The barrels spool up before the first bullet.
+        aiming = false;
+        sweep_time = 0;
+        SoundDirector::playSound("ev_spool_up_63");
+        if (Settings::getStateOn(kVibrationSetting)) PlatformManager::vibrate(kSpoolUpVibration);
+        if (ve::Sprite* spin = ve::Sprite::create("guns/gun_63_spin.png")) {
+            const ve::Size own = weapon->getContentSize();
+            scaleToWidth(spin, own.width);
+            spin->setPosition(ve::Vec2(own.width * 0.5f, own.height * 0.5f));
+            weapon->addChild(spin);
+            spin->runAction(ve::Sequence::create(
+                {ve::DelayTime::create(0.85f), ve::FadeOut::create(0.2f), ve::RemoveSelf::create()}));
+        }
+        // On the figure, so that its death cancels the shots still to come.
+        player->runAction(ve::Sequence::create({ve::DelayTime::create(kSpoolUpSeconds), ve::CallFunc::create([this, perfect] {
+                                                    SoundDirector::playSound("ev_gun_63_shooting");
+                                                    firePlayersGun(perfect);
+                                                })}));
+        return true;
+    }
+    case 71:
+        if (ve::Sprite* picture = weapon->gun_sprite) {
+            picture->setTexture("guns/gun_74_skin.png");
+            picture->runAction(ve::Sequence::create({ve::DelayTime::create(0.5f), ve::CallFunc::create([picture] {
+                                                         picture->setTexture("guns/gun_74.png");
+                                                     })}));
+        }
+        break;
+    case 72:
+        // The thrown grenade is one more shot of the trigger.
+        ++shots_pending;
+        break;
+    default:
+        break;
+    }
+    firePlayersGun(perfect);
+    return true;
+}
+
+void Gameplayb2d::firePlayersGun(bool perfect) {
+    if (!player) return;
+    player->shoot(perfect, [this] {
+        aiming = false;
+        if (player) player->aim_shown = false;
+        sweep_time = 0;
+    });
+}
+
+// ---- the frame loop -----------------------------------------------------------
+
+void Gameplayb2d::gameplay_update(float) {
+    for (const auto& node : to_remove)
+        if (node->getParent()) node->removeFromParentAndCleanup(true);
+    to_remove.clear();
+
+    if (player && player->weapon) {
+        Weapon* weapon = player->weapon;
+        const gun_handling handling = Shop::get_gun_handling(weapon->item);
+        weapon->setRotation(AimSweep::step(weapon->getRotation(), aiming, sweep_down, sweep_time, handling.sweep_h,
+                                           handling.sweep_g));
+        player->update_main_object(kStep);
+    }
+
+    // A miss is answered once the delay has run in loop time.
+    if (return_fire_in >= 0) {
+        return_fire_in -= kStep;
+        if (return_fire_in <= 1e-4f) {
+            return_fire_in = -1;
+            return_fire = true;
+        }
+    }
+
+    advancePlayerShots();
+    advanceEnemyShots();
+    startReturnFire();
+    advanceFiguresAndLoot();
+    advanceFlights();
+
+    update_camera(kStep);
+    SPPhysicsLayer::update(kStep);
+}
+
+void Gameplayb2d::advancePlayerShots() {
+    const ve::Size screen = getContentSize();
+    keepWhere(player_shots, [&](Shot* shot) {
+        shot->update_shot(kStep);
+        const ve::Size box = shot->getBoundingBox().size;
+        const bool away = beyondScreen(worldPositionOf(shot), screen, box.width * 0.5f, box.height * 0.5f);
+        if (away && shot->getTag() == kPlayerSpecialShotTag) {
+            // Missing here: the beam, lightning or thrown grenade of guns 31,
+            // 28 and 72 from the player's muzzle to where the shot left.
+        }
+        if (shot->getColided_object() && !game_over) shot_hit = true;
+        if (shot->getHit_head() && boss_fight) {
+            boss_head_hit = true;
+            if (!boss_head_counted) {
+                boss_head_counted = true;
+                ++headshot_streak;
+                add_headshot_voice();
+            }
+        }
+        if (shot->getMust_be_deleted() || away) {
+            retireShotOfTrigger(shot);
+            return false;
+        }
+        leaveTrail(shot);
+        return true;
+    });
+}
+
+void Gameplayb2d::retireShotOfTrigger(Shot* shot) {
+    const int tag = shot->getTag();
+    retire(shot);
+    if (--shots_pending > 0) return;
+    if (!shot_hit && !return_fire && return_fire_in < 0) return_fire_in = kReturnFireDelay;
+    if (boss_fight && tag == kPlayerShotTag && !boss_head_hit) headshot_streak = 0;
+}
+
+void Gameplayb2d::leaveTrail(Shot* shot) {
+    const ShotTrail* trail = trailOf(shot->getWeapon_type());
+    if (!trail || !shot->getParent()) return;
+    ve::Sprite* piece = ve::Sprite::create(trail->picture);
+    if (!piece || piece->getContentSize().width <= 0) return;
+    const float width = shotWidth(shot);
+    const float own = piece->getContentSize().width;
+    piece->setScale(trail->width * width / own);
+    piece->setColor(shot->getColor());
+    ve::Vec2 at = shot->getPosition();
+    if (trail->scattered) {
+        const ve::Size size(width, shot->getContentSize().height * std::fabs(shot->getScaleY()));
+        const float dx = size.width * ve::Random::realRange(0.2f, 0.8f) * (ve::Random::intRange(0, 1) ? 1.0f : -1.0f);
+        const float dy = size.height * ve::Random::realRange(0.2f, 0.8f) * (ve::Random::intRange(0, 1) ? 1.0f : -1.0f);
+        at += ve::Vec2(dx, dy);
+    }
+    piece->setPosition(at);
+    shot->getParent()->addChild(piece, shot->getLocalZOrder() - 1);
+    if (trail->scattered) {
+        piece->runAction(ve::Sequence::create({ve::FadeOut::create(0.25f), ve::RemoveSelf::create()}));
+        return;
+    }
+    auto* fade = ve::Spawn::create({ve::FadeOut::create(0.1f), ve::ScaleTo::create(0.1f, trail->end_width * width / own)});
+    piece->runAction(ve::Sequence::create({ve::DelayTime::create(trail->wait), fade, ve::RemoveSelf::create()}));
+}
+
+void Gameplayb2d::advanceEnemyShots() {
+    const ve::Size screen = getContentSize();
+    keepWhere(enemy_shots, [&](Shot* shot) {
+        shot->update_shot(kStep);
+        const ve::Size box = shot->getBoundingBox().size;
+        if (!shot->getMust_be_deleted() &&
+            !beyondScreen(worldPositionOf(shot), screen, box.width * 0.5f, box.height * 0.5f))
+            return true;
+        retire(shot);
+        return false;
+    });
+}
+
+void Gameplayb2d::startReturnFire() {
+    if (!return_fire || enemy_firing || !player) return;
+    Stairs* above = get_next_stairs(player->stairs);
+    if (!above || !above->enemy) return;
+    Enemy* enemy = above->enemy;
+    if (enemy->getNumberOfRunningActionsByTag(kWalkInActionTag) > 0 || enemy->getMust_be_deleted()) return;
+    enemy_firing = true;
+    ve::RefPtr<Stairs> flight(above);
+    enemy->prepare_to_shoot([flight] {
+        // Whoever stands on that flight now fires.
+        if (flight->enemy) flight->enemy->shoot(false, nullptr);
+    });
+}
+
+void Gameplayb2d::advanceFiguresAndLoot() {
+    keepWhere(enemies, [&](Enemy* enemy) {
+        enemy->update_main_object(kStep);
+        if (!enemy->getMust_be_deleted()) return true;
+        for (const auto& flight : flights)
+            if (flight->enemy == enemy) flight->enemy = nullptr;
+        retire(enemy);
+        return false;
+    });
+
+    const bool pull = player != nullptr;
+    const ve::Vec2 target = pull ? player->getPosition() : ve::Vec2();
+    keepWhere(coins, [&](Coin* coin) {
+        if (pull && coin->getCan_fly_to_player()) {
+            coin->setCoin_fly_speed_offset(coin->getCoin_fly_speed_offset() + 1.5f * coin->getBoundingBox().size.width);
+            const ve::Vec2 way = target - coin->getPosition();
+            const float distance = way.length();
+            if (distance > 0)
+                coin->setPosition(coin->getPosition() + way * (coin->getCoin_fly_speed_offset() * kStep / distance));
+        }
+        if (!coin->getMust_be_deleted()) return true;
+        retire(coin);
+        return false;
+    });
+
+    const ve::Size screen = getContentSize();
+    const float margin = 0.1f * area().width;
+    keepWhere(loose_parts, [&](SPPhysicsSprite* part) {
+        if (!part->getParent()) return false;
+        if (!beyondScreen(worldPositionOf(part), screen, margin, margin)) return true;
+        retire(part);
+        return false;
+    });
+}
+
+void Gameplayb2d::advanceFlights() {
+    for (const auto& flight : flights) {
+        shade_stairs_for_height(flight.get());
+        if (bring_next_enemy && !level_finished && flight->enemy && !flight->enemy->getMust_be_deleted()) {
+            bring_next_enemy = false;
+            move_enemy_to_finish_pos(flight.get());
+        }
+    }
+    keepWhere(flights, [&](Stairs* flight) {
+        if (!flight->getMust_be_deleted()) return true;
+        for (const auto& enemy : enemies)
+            if (enemy->stairs == flight) enemy->stairs = nullptr;
+        retire(flight);
+        return false;
+    });
+
+    if (!flights.empty()) {
+        Stairs* lowest = flights.front().get();
+        if (worldPositionOf(lowest).y < -0.6f * lowest->getContentSize().height) lowest->setMust_be_deleted(true);
+    }
+    if (!level_finished && !flights.empty() &&
+        worldPositionOf(flights.back().get()).y < 1.5f * getContentSize().height)
+        add_next_stairs();
+}
+
+void Gameplayb2d::update_camera(float) {
+    if (game_over || !camera_follow || !player) return;
+    const float height = getContentSize().height;
+    const float onScreen = worldPositionOf(player.get()).y;
+    float fraction;
+    if (onScreen >= 0.475f * height)
+        fraction = 0.475f;
+    else if (onScreen <= 0.3f * height)
+        fraction = 0.3f;
+    else
+        return;
+    const ve::Vec2 at = getPosition();
+    const float wanted = -(player->getPositionY() - height * fraction);
+    setPosition(ve::Vec2(at.x, 0.98f * at.y + 0.02f * wanted));
 }

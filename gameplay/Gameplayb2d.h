@@ -17,6 +17,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/render/Label.h"
+#include "engine/skeleton/SkeletonNode.h"
 #include "gameplay/Coin.h"
 #include "gameplay/DecorationSchedule.h"
 #include "gameplay/GameplayDelegate.h"
@@ -80,6 +81,56 @@ public:
     // level 3, one hit point); the next is the level's boss (kept in the store
     // with its remaining hit points); after it, null.
     Enemy* add_enemy(ve::Vec2 position, bool mirrored);
+
+    // ---- the run: preparing, starting, the tap and the frame loop ----
+    // Builds the run: the weak gravity, the level's kills before the boss, the
+    // first flight (solid) with the player, ten more flights with their hidden
+    // enemies; schedules the frame loop. Call once, right after create().
+    void gameplay_prepare();
+    // Play begins: the camera follows, the second flight turns solid and its
+    // enemy walks in, and the player climbs the first flight.
+    void gameplay_start();
+    // A tap fires the player's gun unless the run is over, the player climbs
+    // or a trigger of this turn is still being dealt with. Always consumes
+    // the touch.
+    bool onTouchBegan(ve::Touch* touch) override;
+    // One frame of the run. `dt` (the real frame time) is ignored: every
+    // motion and the physics step advance by exactly 1/60 s, so slow frames
+    // slow the game down instead of making steps larger.
+    void gameplay_update(float dt);
+    // Eases the layer vertically so that the player stays between 30 % and
+    // 47.5 % of the screen height (2 % of the distance per call); never moves
+    // it sideways. Nothing after game over or while the camera does not follow.
+    void update_camera(float dt);
+    // The run is over: reports gameplay_gameover(false) the first time only.
+    void gameover();
+    // The oldest live enemy (the one being faced), or null.
+    Enemy* get_first_enemy() const;
+    // Seconds between the last missed shot of a trigger leaving play and the
+    // enemy's return fire.
+    static constexpr float kReturnFireDelay = 0.2f;
+
+    // ---- the continue and the outfit companion (gameplay/GameplayContinue.cpp) ----
+    // Tag of the delayed "back to game" sound on the layer.
+    static constexpr int kBackToGameActionTag = 222;
+    // Brings the dead player back after a continue: it flies in from beside
+    // the play area behind a red light, lands on its own flight facing the
+    // same enemy (whose gun is refreshed), and the turn restarts with the
+    // sweep moving down.
+    void game_continue_watched();
+    // After the selected gun changed: the player's gun rebuilt, its aim line
+    // recoloured.
+    void refresh_player_gun();
+    // After the selected outfit changed: the player re-dressed, every flight
+    // recoloured and its decorations re-textured, the aim line recoloured,
+    // and the outfit's companion (if it has one) made anew at the player's feet.
+    void refresh_player_outfit();
+    // Sends the companion to `target` (layer space) with the travel animation
+    // `animation` ("trawel" or "trawel_death") on track 5; when "trawel"
+    // completes, the companion stands at the target. Nothing without one.
+    void companion_travel(ve::Vec2 target, const char* animation);
+    // The companion's idle tracks 0..3; track 2 plays once when `third_once`.
+    void companion_idle(bool third_once);
 
     // ---- climbing, arrivals and the level's end (gameplay/GameplayClimb.cpp) ----
     // Tags of the timed flow: an actor's climb, an enemy's walk-in (and the
@@ -228,6 +279,7 @@ public:
     int kills_required = 0;
     std::vector<ve::RefPtr<ve::Label>> score_labels;  // floating, oldest first; children of `overlay`
     ve::RefPtr<ve::Label> headshot_label;             // child of `overlay` once made; null before
+    ve::RefPtr<ve::SkeletonNode> companion;           // the outfit's companion, child of the layer; or null
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);
@@ -248,6 +300,21 @@ private:
     // out, eased out; removes itself.
     void growingGlow(const char* picture, ve::Color3B tint, ve::Vec2 at, float width, float seconds);
     bool isPlayersShot(MainObject* shooter) const;
+
+    // The frame loop's parts (gameplay/Gameplayb2d.cpp).
+    void advancePlayerShots();
+    void advanceEnemyShots();
+    void retireShotOfTrigger(Shot* shot);
+    void leaveTrail(Shot* shot);
+    void startReturnFire();
+    void advanceFiguresAndLoot();
+    void advanceFlights();
+    // Fires the player's gun for a tap (the trigger's completion stops the sweep).
+    void firePlayersGun(bool perfect);
+    // Loop time (seconds) until return_fire is set; negative when none is due.
+    float return_fire_in = -1;
+    // Where the companion's travel ends (layer space).
+    ve::Vec2 companion_target;
 
     // The rules of hit resolution (gameplay/GameplayHits.cpp); `at` is the hit
     // point in layer space.
