@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "combat/Player.h"
+#include "combat/Weapon.h"
 #include "core/SPUserDefault.h"
 #include "core/SoundDirector.h"
 #include "engine/actions/Actions.h"
@@ -56,6 +58,9 @@ constexpr float kBannerHeight = 0.075f;     // of the main layer's container hei
 constexpr float kBannerRestY = 0.955f;      // of the main layer's height
 constexpr float kBannerRestYNotched = 0.925f;
 constexpr float kBannerMoveSeconds = 0.5f, kBannerHoldSeconds = 2.0f, kBannerElasticPeriod = 1.5f;
+// The figure on the banner, in fractions of the picture's width (its centre's
+// height is half the picture's).
+constexpr float kBannerFigureWidth = 0.15f, kBannerFigureHeight = 0.18f, kBannerFigureX = 0.25f;
 
 // The screens' 9:16 container inside a layer of `size`: as wide as the layer
 // and 1.77 times as high, or the full height (and 0.5625 of it wide) when that
@@ -196,9 +201,18 @@ void Game::show_mission_complete_notification(int mission) {
     const ve::Vec2 start(screen.width * 0.5f, screen.height + banner->getBoundingBox().size.height * 0.5f);
     banner->setPosition(start);
     scene->addChild(banner, 0, kMissionBannerTag);
-    // The small figure wearing the mission's reward outfit (mission `mission`)
-    // is added to the picture when the shooting figures exist.
-    (void)mission;
+
+    // A small gunman without his gun, wearing the outfit the mission pays.
+    ve::Sprite* picture = banner->getContentSprite();
+    const float w = picture->getContentSize().width;
+    if (Player* figure = Player::createWithSize(nullptr, ve::Size(kBannerFigureWidth * w, kBannerFigureHeight * w))) {
+        figure->setAnchorPoint({0.5f, 0.5f});
+        figure->setPosition(kBannerFigureX * w, 0.5f * picture->getContentSize().height);
+        figure->prepare();
+        if (figure->weapon) figure->weapon->setVisible(false);
+        figure->refresh_player_outfit(Missions::getMissionState(MISSION(mission)).reward);
+        picture->addChild(figure);
+    }
 
     float restY = PlatformManager::isIphoneX() ? kBannerRestYNotched : kBannerRestY;
     const ve::Vec2 rest(screen.width * 0.5f, restY * layer.height);

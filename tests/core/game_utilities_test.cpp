@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "app/app_testing.h"
+#include "combat/Player.h"
+#include "combat/Weapon.h"
 #include "core/Game.h"
 #include "engine/actions/Actions.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "progression/Missions.h"
+#include "progression/ShopManager.h"
 #include "scenes/GameScene.h"
 #include "widgets/SPButton.h"
 
@@ -115,6 +120,35 @@ TEST_F(MissionBanner, DropsInFromAboveStaysAndLeaves) {
     EXPECT_EQ(banner(), shown);
     stepSeconds(0.7f);
     EXPECT_EQ(banner(), nullptr);
+}
+
+TEST_F(MissionBanner, CarriesAGunlessFigureInTheMissionsRewardOutfit) {
+    const MISSION mission = MISSION(8);
+    const SHOP_ITEM reward = Missions::getMissionState(mission).reward;
+    ASSERT_NE(reward, ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS))
+        << "the reward must differ from what the player wears, or the check proves nothing";
+    Game::show_mission_complete_notification(mission);
+    ASSERT_NE(banner(), nullptr);
+    ve::Sprite* picture = banner()->getContentSprite();
+    Player* figure = nullptr;
+    for (ve::Node* child : picture->getChildren())
+        if (auto* p = dynamic_cast<Player*>(child)) figure = p;
+    ASSERT_NE(figure, nullptr) << "no figure on the banner's picture";
+
+    const ve::Size pictureSize = picture->getContentSize();
+    const float w = pictureSize.width;
+    EXPECT_NEAR(figure->getContentSize().width, 0.15f * w, 1e-3f);
+    EXPECT_NEAR(figure->getContentSize().height, 0.18f * w, 1e-3f);
+    EXPECT_EQ(figure->getAnchorPoint(), ve::Vec2(0.5f, 0.5f));
+    app_test::expectNear(figure->getPosition(), {0.25f * w, 0.5f * pictureSize.height});
+    ASSERT_NE(figure->weapon, nullptr);
+    EXPECT_FALSE(figure->weapon->isVisible()) << "the figure's gun is hidden";
+    EXPECT_EQ(figure->body, nullptr) << "a picture, not a body in some world";
+
+    ASSERT_NE(figure->outfit_torso_sprite, nullptr) << "not dressed in the reward";
+    const std::string torso = Shop::getOutfitTorsoImgPath(reward);
+    const std::string worn = figure->outfit_torso_sprite->getTexture()->getPath();
+    EXPECT_EQ(worn.substr(worn.size() - std::min(worn.size(), torso.size())), torso);
 }
 
 TEST_F(MissionBanner, ASecondRequestWhileOneShowsIsDropped) {
