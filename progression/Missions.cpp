@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "progression/ShopManager.h"
 
@@ -111,6 +112,9 @@ int Missions::get_mission_target_completion(MISSION mission) {
 
 void Missions::notify_if_reached(MISSION mission, int completion) {
     if (completion < getMissionTarget(mission) || get_did_see_unlocked_notification(mission)) return;
+    // Marked seen even when no banner could show (no main layer, one already
+    // showing): a notice is offered once, never later.
+    Game::show_mission_complete_notification(mission);
     set_did_see_unlocked_notification(mission);
 }
 

@@ -44,8 +44,8 @@ public:
     // Progress as the player sees it: computed from the owned guns (0) or the
     // level reached (5..7), otherwise the stored counter "xmission_%i".
     static int get_mission_target_completion(MISSION mission);
-    // Both store the counter and, the first time the target is reached, mark
-    // the completion notice as due ("didseemissunlock_notify_%i").
+    // Both store the counter and, the first time the target is reached, show
+    // the completion banner and mark it seen ("didseemissunlock_notify_%i").
     static void set_mission_target_completion(MISSION mission, int value);
     static void increase_mission_target_completion(MISSION mission, int amount);
 
@@ -59,6 +59,6 @@ protected:
     ~Missions() override = default;
 
 private:
-    // Marks the notice of a mission whose target is reached, once.
+    // Shows and marks the notice of a mission whose target is reached, once.
     static void notify_if_reached(MISSION mission, int completion);
 };

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "core/Game.h"
 #include "core/SPUserDefault.h"
+#include "engine/base/Director.h"
+#include "engine/scene/Scene.h"
 #include "progression/Missions.h"
 #include "shop_fresh_folder.h"
 
@@ -133,4 +136,73 @@ TEST_F(MissionsTest, NoticeBecomesDueOnceWhenTheTargetIsReached) {
     // Beyond the list the target is 1.
     Missions::increase_mission_target_completion(MISSION(20), 1);
     EXPECT_TRUE(Missions::get_did_see_unlocked_notification(MISSION(20)));
+}
+
+namespace {
+
+// A running scene that holds the game's main layer, so the completion banner
+// has somewhere to drop in.
+class MissionBannerTest : public FreshFolder {
+protected:
+    void SetUp() override {
+        FreshFolder::SetUp();
+        roots_ = ve::FileUtils::getInstance()->getResourceRoots();
+        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
+        scene_ = ve::Scene::create();
+        ve::Node* mainLayer = ve::Node::create();
+        mainLayer->setContentSize({450, 800});
+        scene_->addChild(mainLayer, 0, Game::kMainLayerTag);
+        director()->runWithScene(scene_);
+    }
+
+    void TearDown() override {
+        director()->end();
+        director()->startAnimation();
+        ve::FileUtils::getInstance()->setResourceRoots(roots_);
+        FreshFolder::TearDown();
+    }
+
+    static ve::Director* director() { return ve::Director::getInstance(); }
+    int banners() const {
+        int count = 0;
+        for (ve::Node* child : scene_->getChildren()) count += child->getTag() == Game::kMissionBannerTag;
+        return count;
+    }
+
+    ve::Scene* scene_ = nullptr;  // held by the director
+    std::vector<std::string> roots_;
+};
+
+} // namespace
+
+TEST_F(MissionBannerTest, ReachingATargetShowsTheBannerOnce) {
+    Missions::increase_mission_target_completion(MISSION(8), 999);
+    EXPECT_EQ(banners(), 0) << "one coin short of the target";
+
+    Missions::increase_mission_target_completion(MISSION(8), 1);
+    EXPECT_EQ(banners(), 1);
+    EXPECT_TRUE(Missions::get_did_see_unlocked_notification(MISSION(8)));
+
+    // Once it has gone, growing further or setting the counter again brings no second one.
+    scene_->removeChildByTag(Game::kMissionBannerTag);
+    Missions::increase_mission_target_completion(MISSION(8), 500);
+    Missions::set_mission_target_completion(MISSION(8), 2000);
+    EXPECT_EQ(banners(), 0);
+
+    // Setting a counter to its target shows the banner as well.
+    Missions::set_mission_target_completion(MISSION(1), 25);
+    EXPECT_EQ(banners(), 1);
+}
+
+TEST_F(MissionBannerTest, ANoticeDueWithoutTheMainLayerIsSpentUnseen) {
+    scene_->removeChildByTag(Game::kMainLayerTag);
+    Missions::set_mission_target_completion(MISSION(11), 5000);
+    EXPECT_EQ(banners(), 0);
+    EXPECT_TRUE(Missions::get_did_see_unlocked_notification(MISSION(11)));
+
+    ve::Node* mainLayer = ve::Node::create();
+    mainLayer->setContentSize({450, 800});
+    scene_->addChild(mainLayer, 0, Game::kMainLayerTag);
+    Missions::increase_mission_target_completion(MISSION(11), 1);
+    EXPECT_EQ(banners(), 0);
 }
