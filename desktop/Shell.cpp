@@ -92,6 +92,7 @@ struct FlagOption {
 const FlagOption kFlags[] = {
     {"--headless", &ShellOptions::headless},
     {"--autoplay", &ShellOptions::autoplay},
+    {"--fake-ads", &ShellOptions::fakeAds},
     {"--help", &ShellOptions::help},
     {"-h", &ShellOptions::help},
 };
@@ -258,9 +259,9 @@ bool parseShellOptions(int argc, const char* const* argv, ShellOptions& options,
 }
 
 std::string shellUsage() {
-    return "usage: velvo [--size WxH] [--frames N] [--seed S] [--resources DIR]...\n"
+    return "usage: velvo [--size WxH] [--frames N] [--seed S] [--resources DIR]... [--autoplay] [--fake-ads]\n"
            "       velvo --headless [--frames N] [--seed S] [--size WxH] [--screenshots DIR [--every N]]\n"
-           "             [--resources DIR]... [--autoplay]\n"
+           "             [--resources DIR]... [--autoplay] [--fake-ads]\n"
            "  --frames N     quit after N frames (headless default " +
            std::to_string(kDefaultHeadlessFrames) +
            ")\n"
@@ -268,7 +269,8 @@ std::string shellUsage() {
            "  --size WxH     window size, or headless frame size in pixels (default 450x800)\n"
            "  --screenshots  write frame_NNNNNN.png every N frames (--every, default 60)\n"
            "  --resources    folder searched before the generated asset pack\n"
-           "  --autoplay     let the bot play\n";
+           "  --autoplay     let the bot play; a one-line summary at the end\n"
+           "  --fake-ads     rewarded videos are simulated and always watched\n";
 }
 
 std::string screenshotName(unsigned frame) {

@@ -26,6 +26,7 @@ struct ShellOptions {
     unsigned every = 60;            // frames between screenshots
     std::vector<std::string> resources;  // searched before the generated pack, in order
     bool autoplay = false;               // for the application: let the bot play
+    bool fakeAds = false;                // rewarded videos are simulated and always watched
     bool help = false;
 };
 

@@ -1,12 +1,25 @@
 // The desktop player. makeApplication() is the one place that chooses what runs.
 #include <cstdio>
+#include <memory>
 
 #include "app/AppDelegate.h"
+#include "bot/Autoplay.h"
 #include "desktop/Shell.h"
+#include "platform/PlatformManager.h"
 
 namespace {
 
-ve::Application* makeApplication(const velvo::ShellOptions&) { return new AppDelegate(); }
+// --autoplay: the bot plays for the whole process and sums it up at the end.
+std::unique_ptr<Autoplay> autoplay;
+
+ve::Application* makeApplication(const velvo::ShellOptions& options) {
+    if (options.fakeAds) PlatformManager::configure({.fakeAds = true});
+    if (options.autoplay) {
+        autoplay = std::make_unique<Autoplay>();
+        autoplay->attach();
+    }
+    return new AppDelegate();
+}
 
 } // namespace
 
@@ -21,5 +34,10 @@ int main(int argc, char** argv) {
         std::fputs(velvo::shellUsage().c_str(), stdout);
         return 0;
     }
-    return velvo::runShell(options, VELVO_DEFAULT_RESOURCES, makeApplication);
+    const int code = velvo::runShell(options, VELVO_DEFAULT_RESOURCES, makeApplication);
+    if (autoplay) {
+        autoplay->detach();
+        std::printf("%s\n", autoplay->summary().c_str());
+    }
+    return code;
 }

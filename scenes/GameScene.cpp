@@ -1,9 +1,12 @@
 #include "scenes/GameScene.h"
 
 #include "app/SpaceDirector.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "scenes/RunScene.h"
 
 namespace {
 
@@ -36,5 +39,15 @@ bool GameScene::init() {
     ve::Label* label = ve::Label::createWithTTF("tap to play", kFont, kLabelHeight * size.height);
     label->setPosition(centre);
     addChild(label, 1);
+
+    // Until the menus exist, the tap goes straight into a run.
+    auto* listener = ve::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [opened = false](ve::Touch*) mutable {
+        if (!opened) ve::Director::getInstance()->replaceScene(RunScene::createScene());
+        opened = true;
+        return true;
+    };
+    ve::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }

@@ -1,0 +1,38 @@
+#pragma once
+// `velvo --autoplay`: the bot plays every frame, and what the run scenes
+// counted is kept for a one-line summary at the end (the scenes themselves
+// are gone by then).
+#include <string>
+
+#include "bot/Bot.h"
+#include "scenes/RunScene.h"
+
+class Autoplay {
+public:
+    explicit Autoplay(BotSettings settings = {});
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    // Plays from the director's scheduler, once per frame, until detached.
+    void attach();
+    void detach();
+
+    // The bot's look at the frame, then the session's tally read off the
+    // running run scene (the last one seen is kept when none runs).
+    void tick();
+
+    const RunTally& tally() const { return tally_; }
+    unsigned frames() const { return frames_; }
+    Bot& bot() { return bot_; }
+
+    // One line: levels completed, kills, head shots, the last run's score
+    // and the best, coins picked up, runs started, game overs, frames.
+    std::string summary() const;
+
+private:
+    Bot bot_;
+    RunTally tally_;
+    unsigned frames_ = 0;
+    bool attached_ = false;
+};
