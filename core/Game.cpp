@@ -20,12 +20,7 @@
 namespace {
 
 SPUserDefault* store() { return SPUserDefault::getInstance(); }
-
-std::string keyFor(const char* format, int n) {
-    char key[48];
-    std::snprintf(key, sizeof key, format, n);
-    return key;
-}
+constexpr auto keyFor = &SPUserDefault::numberedKey;
 
 // The early levels ask for a fixed number of kills.
 struct FixedRequirement {

@@ -85,4 +85,10 @@ std::string SPUserDefault::getStringForKey(const std::string& key, const std::st
                                     [](const std::string& text) { return text; });
 }
 
+std::string SPUserDefault::numberedKey(const char* pattern, int number) {
+    char key[64];
+    std::snprintf(key, sizeof key, pattern, number);
+    return key;
+}
+
 void SPUserDefault::removeValue(const std::string& key) { store().deleteValueForKey(SPEncryption::encryptString(key)); }

@@ -36,6 +36,10 @@ public:
     // Deletes the entry stored under the scrambled key name.
     void removeValue(const std::string& key);
 
+    // A composed key: `pattern` (a literal with one "%i") with the number in
+    // decimal, as in "score_%i" → "score_0".
+    static std::string numberedKey(const char* pattern, int number);
+
 private:
     SPUserDefault() = default;
     // What the getters share: the unscrambled text under `key` (asking the

@@ -1,21 +1,13 @@
 #include "core/Settings.h"
 
-#include <cstdio>
-
 #include "core/SPUserDefault.h"
 #include "core/SoundDirector.h"
 #include "platform/PlatformManager.h"
 
 namespace {
 
-std::string keyFor(const char* format, int type) {
-    char key[32];
-    std::snprintf(key, sizeof key, format, type);
-    return key;
-}
-
-std::string stateKey(int type) { return keyFor("settings_%i", type); }
-std::string firstKey(int type) { return keyFor("settings_first_%i", type); }
+std::string stateKey(int type) { return SPUserDefault::numberedKey("settings_%i", type); }
+std::string firstKey(int type) { return SPUserDefault::numberedKey("settings_first_%i", type); }
 
 SPUserDefault* store() { return SPUserDefault::getInstance(); }
 
