@@ -3,34 +3,15 @@
 #include <cstdio>
 
 #include "engine/base/Director.h"
-#include "engine/base/Scheduler.h"
-
-namespace {
-// As the bot looks on its own: before the frame's node updates.
-constexpr int kAutoplayPriority = -100;
-} // namespace
 
 Autoplay::Autoplay(BotSettings settings) : bot_(settings) {}
 
-Autoplay::~Autoplay() { detach(); }
-
 void Autoplay::attach() {
-    if (attached_) return;
-    attached_ = true;
-    ve::Director::getInstance()->getScheduler()->scheduleUpdate([this](float) { tick(); }, this, kAutoplayPriority,
-                                                                false);
-}
-
-void Autoplay::detach() {
-    if (attached_) ve::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
-    attached_ = false;
-    bot_.detach();
-}
-
-void Autoplay::tick() {
-    ++frames_;
-    bot_.tick();
-    if (const RunScene* run = RunScene::find(ve::Director::getInstance()->getRunningScene())) tally_ = run->tally();
+    bot_.attach([this] {
+        ++frames_;
+        if (const RunScene* run = RunScene::find(ve::Director::getInstance()->getRunningScene()))
+            tally_ = run->tally();
+    });
 }
 
 std::string Autoplay::summary() const {

@@ -10,17 +10,14 @@
 class Autoplay {
 public:
     explicit Autoplay(BotSettings settings = {});
-    ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
 
     // Plays from the director's scheduler, once per frame, until detached.
+    // After each look the session's tally is read off the running run scene
+    // (the last one seen is kept while none runs).
     void attach();
-    void detach();
-
-    // The bot's look at the frame, then the session's tally read off the
-    // running run scene (the last one seen is kept when none runs).
-    void tick();
+    void detach() { bot_.detach(); }
 
     const RunTally& tally() const { return tally_; }
     unsigned frames() const { return frames_; }
@@ -34,5 +31,4 @@ private:
     Bot bot_;
     RunTally tally_;
     unsigned frames_ = 0;
-    bool attached_ = false;
 };

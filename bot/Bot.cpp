@@ -1,7 +1,6 @@
 #include "bot/Bot.h"
 
 #include <cmath>
-#include <functional>
 
 #include "combat/Enemy.h"
 #include "combat/Player.h"
@@ -62,16 +61,22 @@ void Bot::setPlan(std::vector<BotShot> plan) {
     planUsed_ = 0;
 }
 
-void Bot::attach() {
+void Bot::attach(std::function<void()> after_look) {
+    afterLook_ = std::move(after_look);
     if (attached_) return;
     attached_ = true;
-    ve::Director::getInstance()->getScheduler()->scheduleUpdate([this](float) { tick(); }, this, kLookPriority,
-                                                                false);
+    ve::Director::getInstance()->getScheduler()->scheduleUpdate(
+        [this](float) {
+            tick();
+            if (afterLook_) afterLook_();
+        },
+        this, kLookPriority, false);
 }
 
 void Bot::detach() {
     if (attached_) ve::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     attached_ = false;
+    afterLook_ = nullptr;
     gameplay_.reset();
     scene_.reset();
 }

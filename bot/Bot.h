@@ -11,6 +11,7 @@
 // The bot finds the gameplay layer in the running scene by itself, so it
 // plays whichever scene hosts the run. Game thread only.
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -50,8 +51,9 @@ public:
     std::size_t plannedLeft() const { return plan_.size() - planUsed_; }
 
     // Looks once each frame from the director's scheduler, before the
-    // frame's node updates. detach (or the destructor) stops it.
-    void attach();
+    // frame's node updates, then runs `after_look` (may be empty). detach
+    // (or the destructor) stops it.
+    void attach(std::function<void()> after_look = {});
     void detach();
     bool attached() const { return attached_; }
 
@@ -91,6 +93,7 @@ private:
     std::vector<BotShot> plan_;
     std::size_t planUsed_ = 0;
     bool attached_ = false;
+    std::function<void()> afterLook_;
 
     // Held so that a replaced scene cannot be mistaken for a new one at the
     // same address; let go as soon as another scene runs.
