@@ -6,7 +6,9 @@
 
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
+#include "progression/SPWorldTime.h"
 #include "progression/ShopManager.h"
+#include "widgets/SPTimers.h"
 
 namespace {
 
@@ -66,6 +68,15 @@ int stored_counter(MISSION mission) {
     return SPUserDefault::getInstance()->getIntegerForKey(counter_key(mission), 0);
 }
 
+// Seconds since the world-synced mission timer started, within 0..target. A
+// timer that never started has counted nothing (its time left reads 0, which
+// taken as it stands would pass for a finished mission).
+int seconds_on_mission_timer(int target) {
+    const SPTimers* timers = SPTimers::getInstance();
+    if (timers->getTimeStart(Missions::kTimerKey) == 0) return 0;
+    return std::clamp(target - timers->getTimeLeft(Missions::kTimerKey, target), 0, target);
+}
+
 } // namespace
 
 Missions* Missions::getInstance() {
@@ -103,8 +114,10 @@ int Missions::get_mission_target_completion(MISSION mission) {
         return int(ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size()) - 1;
     case Progress::level_reached:
         return SPUserDefault::getInstance()->getIntegerForKey("level_reached", 0) + 1;
-    case Progress::stored:
     case Progress::days_played:
+        if (SPWorldTime::getInstance()->time_available()) return seconds_on_mission_timer(r->target);
+        return stored_counter(mission);
+    case Progress::stored:
         return stored_counter(mission);
     }
     return 0;

@@ -30,6 +30,9 @@ struct MissionItem {
 
 class Missions : public ve::Ref {
 public:
+    // The world-synced timer the play-on-many-days missions count on.
+    static constexpr const char* kTimerKey = "MissionTimerKey";
+
     // The shared instance; created on first use, never destroyed.
     static Missions* getInstance();
 
@@ -41,8 +44,10 @@ public:
     // The target; 1 for a value outside the list.
     static int getMissionTarget(MISSION mission);
 
-    // Progress as the player sees it: computed from the owned guns (0) or the
-    // level reached (5..7), otherwise the stored counter "xmission_%i".
+    // Progress as the player sees it: computed from the owned guns (0), the
+    // level reached (5..7) or, while world time is known, the seconds on the
+    // mission timer (14..16, at most the target); otherwise the stored
+    // counter "xmission_%i".
     static int get_mission_target_completion(MISSION mission);
     // Both store the counter and, the first time the target is reached, show
     // the completion banner and mark it seen ("didseemissunlock_notify_%i").

@@ -9,7 +9,9 @@
 #include "engine/base/Director.h"
 #include "engine/scene/Scene.h"
 #include "progression/Missions.h"
+#include "progression/SPWorldTime.h"
 #include "shop_fresh_folder.h"
+#include "widgets/SPTimers.h"
 
 namespace {
 
@@ -136,6 +138,57 @@ TEST_F(MissionsTest, NoticeBecomesDueOnceWhenTheTargetIsReached) {
     // Beyond the list the target is 1.
     Missions::increase_mission_target_completion(MISSION(20), 1);
     EXPECT_TRUE(Missions::get_did_see_unlocked_notification(MISSION(20)));
+}
+
+namespace {
+
+// The play-on-many-days missions count world-time seconds on their timer.
+class DaysPlayedTest : public FreshFolder {
+protected:
+    void SetUp() override {
+        FreshFolder::SetUp();
+        SPTimers::setDeviceClock([] { return 1'700'000'000L; });
+        SPTimers::getInstance()->clear_world_timers();
+        SPTimers::getInstance()->set_timer_sync_world(Missions::kTimerKey);
+        SPWorldTime::getInstance()->resetForTests();
+    }
+    void TearDown() override {
+        SPWorldTime::getInstance()->resetForTests();
+        SPTimers::getInstance()->clear_world_timers();
+        SPTimers::setDeviceClock(nullptr);
+        FreshFolder::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(DaysPlayedTest, WorldTimeOnTheMissionTimerOrTheStoredCounterWithoutIt) {
+    constexpr int kDay = 86400;
+    constexpr int kStart = 1'000'000'000;
+    SPWorldTime& world = *SPWorldTime::getInstance();
+    SPUserDefault::getInstance()->setIntegerForKey("xmission_14", 77);
+
+    struct Case { const char* what; int world_time; bool start_timer; int mission; int completion; bool done; };
+    const Case cases[] = {
+        {"world time unknown: the stored counter", 0, false, 14, 77, false},
+        {"timer never started: nothing counted yet", kStart, false, 14, 0, false},
+        {"just started", kStart, true, 14, 0, false},
+        {"three days on", kStart + 3 * kDay, false, 14, 3 * kDay, false},
+        {"ten days on", kStart + 10 * kDay, false, 14, 10 * kDay, true},
+        {"ten days on, twenty-day mission", kStart + 10 * kDay, false, 15, 10 * kDay, false},
+        {"forty days on: at most the target", kStart + 40 * kDay, false, 14, 10 * kDay, true},
+        {"forty days on, thirty-day mission", kStart + 40 * kDay, false, 16, 30 * kDay, true},
+        {"world time behind the start", kStart - 50, false, 14, 0, false},
+        {"world time lost again", 0, false, 14, 77, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.setTime(c.world_time);
+        if (c.start_timer) SPTimers::getInstance()->start(Missions::kTimerKey);
+        const MissionItem state = Missions::getMissionState(MISSION(c.mission));
+        EXPECT_EQ(state.completion, c.completion);
+        EXPECT_EQ(state.done, c.done);
+    }
 }
 
 namespace {
