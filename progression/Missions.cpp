@@ -113,7 +113,7 @@ int Missions::get_mission_target_completion(MISSION mission) {
     case Progress::owned_guns:
         return int(ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size()) - 1;
     case Progress::level_reached:
-        return SPUserDefault::getInstance()->getIntegerForKey("level_reached", 0) + 1;
+        return Game::getLevelIndex() + 1;
     case Progress::days_played:
         if (SPWorldTime::getInstance()->time_available()) return seconds_on_mission_timer(r->target);
         return stored_counter(mission);

@@ -20,6 +20,7 @@ constexpr const char* kBlackListIndex = "blacklist_index";
 constexpr const char* kEnemyType = "enemy_type";
 constexpr const char* kEnemyDefeated = "enemy_defeated";
 
+// Read here; written only through Game::setBeterGunIncreaser.
 constexpr const char* kRampKey = "beterGunIncreaser";
 constexpr const char* kOldBestKey = "oldBestGunDamage";
 // Completed levels over which the boss strength climbs to the new best gun.
@@ -144,7 +145,7 @@ void ShopDataModel::check_better_gun(SHOP_ITEM item) const {
     SPUserDefault* store = SPUserDefault::getInstance();
     // A purchase during a running ramp restarts it but keeps the strength it started from.
     if (store->getIntegerForKey(kRampKey, 0) == 0) store->setIntegerForKey(kOldBestKey, best);
-    store->setIntegerForKey(kRampKey, kRampLevels);
+    Game::setBeterGunIncreaser(kRampLevels);
 }
 
 void ShopDataModel::purchase(SHOP_ITEM item) {
