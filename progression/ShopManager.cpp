@@ -1,6 +1,9 @@
 #include "progression/ShopManager.h"
 
+#include <string>
+
 #include "core/SPUserDefault.h"
+#include "platform/PlatformManager.h"
 #include "progression/Missions.h"
 
 namespace {
@@ -69,11 +72,13 @@ bool ShopManager::is_item_purchased(SHOP_ITEM item) const {
 
 void ShopManager::set_item_purchase(SHOP_ITEM item) {
     model_->purchase(item);
-    if (is_gun_value(item)) {
-        const int count = int(get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size());
-        if (!is_item_purchased(kUnlockMissionReward))
-            Missions::set_mission_target_completion(kUnlockGunsMission, count - 1);
-    }
+    const bool gun = is_gun_value(item);
+    if (!gun && !is_outfit_value(item)) return;
+    const int count = int(get_items_purchased(gun ? SHOP_ITEMS_CATEGORY_GUNS : SHOP_ITEMS_CATEGORY_OUTFITS).size());
+    if (gun && !is_item_purchased(kUnlockMissionReward))
+        Missions::set_mission_target_completion(kUnlockGunsMission, count - 1);
+    // Sent only while the player has consented to analytics.
+    PlatformManager::logEvent(gun ? "GUNS" : "OUTFITS", "UNLOCKED_COUNT", std::to_string(count));
 }
 
 std::vector<SHOP_ITEM> ShopManager::get_items_purchased(SHOP_ITEMS_CATEGORY category) const {

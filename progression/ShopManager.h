@@ -48,7 +48,8 @@ public:
 
     // Gun 14 is always owned; any other item when it is in the record.
     bool is_item_purchased(SHOP_ITEM item) const;
-    // Makes the item owned and feeds the unlocked-guns mission. Runs even when
+    // Makes the item owned, feeds the unlocked-guns mission and, with the
+    // player's consent, logs the count owned of the item's kind. Runs even when
     // the item was owned before; callers check ownership where it matters.
     void set_item_purchase(SHOP_ITEM item);
     // Owned items of the kind in the order they were acquired (ALL: everything stored).

@@ -10,6 +10,8 @@
 
 #include "core/SPEncryption.h"
 #include "core/SPUserDefault.h"
+#include "platform/PlatformManager.h"
+#include "platform/ScriptedNativeHelper.h"
 #include "progression/Missions.h"
 #include "progression/ShopManager.h"
 #include "shop_fresh_folder.h"
@@ -238,6 +240,32 @@ TEST_F(ShopStateTest, BuyingGunsFeedsTheUnlockMissionUntilItsOutfitIsOwned) {
     shop()->set_item_purchase(SHOP_ITEM(10001));
     shop()->set_item_purchase(SHOP_ITEM(1));
     EXPECT_EQ(stored("xmission_0"), 2);
+}
+
+TEST_F(ShopStateTest, PurchasesLogTheCountOwnedOfTheirKindOnlyWithConsent) {
+    auto device = std::make_shared<ScriptedNativeHelper>();
+    PlatformManager::setNativeHelper(device);
+    struct Step { bool consent; int buy; const char* logged; };  // "" = nothing logged
+    const Step steps[] = {
+        {true, 10, "logEvent GUNS|UNLOCKED_COUNT|2|0"},
+        {true, 10002, "logEvent OUTFITS|UNLOCKED_COUNT|2|0"},
+        {true, 10, "logEvent GUNS|UNLOCKED_COUNT|2|0"},  // owned already: logged again
+        {false, 17, ""},
+        {false, 10003, ""},
+        {true, 60, "logEvent GUNS|UNLOCKED_COUNT|4|0"},
+        {true, 0, ""},                                    // no item
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE("buy " + std::to_string(s.buy));
+        device->optedIn = s.consent;
+        device->clearCalls();
+        shop()->set_item_purchase(SHOP_ITEM(s.buy));
+        std::vector<std::string> logged;
+        for (const std::string& call : device->calls())
+            if (call.rfind("logEvent ", 0) == 0) logged.push_back(call);
+        EXPECT_EQ(logged, *s.logged ? std::vector<std::string>{s.logged} : std::vector<std::string>{});
+    }
+    PlatformManager::setNativeHelper(nullptr);
 }
 
 TEST_F(ShopStateTest, BlackListsFollowTheFixedOrderThenFiveRandomBosses) {
