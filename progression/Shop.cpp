@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "core/SoundDirector.h"
+#include "engine/audio/AudioEngine.h"
 #include "progression/ShopManager.h"
 
 namespace {
@@ -526,6 +528,11 @@ std::string Shop::getItemDescription(SHOP_ITEM item) {
 std::string Shop::getSelectGunSoundName(SHOP_ITEM item) {
     const GunRow* gun = gun_row(item);
     return gun ? numbered("reloads/ev_reload_%i", gun->select_sound) : "";
+}
+
+int Shop::play_select_gun_sound(SHOP_ITEM item) {
+    if (!is_gun(item)) return ve::AudioEngine::kInvalidEffectId;
+    return SoundDirector::playSound(getSelectGunSoundName(item));
 }
 
 gun_info Shop::get_gun_info(SHOP_ITEM item) {

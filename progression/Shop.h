@@ -123,6 +123,10 @@ public:
     static std::string getItemDescription(SHOP_ITEM item);
     // "reloads/ev_reload_R" for a gun, "" otherwise.
     static std::string getSelectGunSoundName(SHOP_ITEM item);
+    // Plays the gun's select sound through the sound director (heard only
+    // with effects on); nothing for any other item. Returns the effect id, or
+    // ve::AudioEngine::kInvalidEffectId when nothing was played.
+    static int play_select_gun_sound(SHOP_ITEM item);
 
     // The gun's figures; for any other item the defaults with item set to the
     // argument. purchased asks the shop state (creates it on first use).

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/SoundDirector.h"
+#include "engine/audio/AudioEngine.h"
 #include "progression/Shop.h"
 #include "shop_fresh_folder.h"
 
@@ -28,7 +30,35 @@ int trailing_number(const std::string& text, const std::string& prefix, const st
 
 using CatalogueTest = FreshFolder;
 
+// The placeholder pack as the only resources, played on the silent output.
+class SelectSoundTest : public FreshFolder {
+protected:
+    void SetUp() override {
+        FreshFolder::SetUp();
+        roots_ = ve::FileUtils::getInstance()->getResourceRoots();
+        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
+        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
+        ve::AudioEngine::destroyInstance();
+    }
+    void TearDown() override {
+        ve::AudioEngine::destroyInstance();
+        ve::FileUtils::getInstance()->setResourceRoots(roots_);
+        FreshFolder::TearDown();
+    }
+    std::vector<std::string> roots_;
+};
+
 } // namespace
+
+TEST_F(SelectSoundTest, AGunPlaysItsReloadSoundAnythingElsePlaysNothing) {
+    SoundDirector::setSoundEffectsOn(true);
+    for (int gun : {1, 45, 72}) EXPECT_NE(Shop::play_select_gun_sound(SHOP_ITEM(gun)), ve::AudioEngine::kInvalidEffectId) << gun;
+    for (int item : {0, -1, 73, 10000, 10001})
+        EXPECT_EQ(Shop::play_select_gun_sound(SHOP_ITEM(item)), ve::AudioEngine::kInvalidEffectId) << item;
+
+    SoundDirector::setSoundEffectsOn(false);
+    EXPECT_EQ(Shop::play_select_gun_sound(SHOP_ITEM(45)), ve::AudioEngine::kInvalidEffectId);
+}
 
 TEST_F(CatalogueTest, EveryGunHasNamePicturesSoundsDescriptionAndPage) {
     for (SHOP_ITEM gun : range(1, 72)) {
