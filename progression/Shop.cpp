@@ -481,6 +481,13 @@ const PageRow* page_row(const PageRow (&pages)[N], int page) {
     return (page >= 0 && page < int(N)) ? &pages[page] : nullptr;
 }
 
+// One figure of the page's row, or `other` for a page the shop does not have.
+template <std::size_t N, class T>
+T page_figure(const PageRow (&pages)[N], int page, T PageRow::*figure, T other) {
+    const PageRow* row = page_row(pages, page);
+    return row ? row->*figure : other;
+}
+
 std::vector<SHOP_ITEM> page_items(const PageRow* page) {
     std::vector<SHOP_ITEM> items;
     if (!page) return items;
@@ -621,13 +628,11 @@ std::vector<SHOP_ITEM> Shop::get_guns(SHOP_PAGE_TYPE page) {
 }
 
 int Shop::getItemPrice(SHOP_PAGE_TYPE page) {
-    const PageRow* row = page_row(kGunPages, page);
-    return row ? row->price : kOtherGunPagePrice;
+    return page_figure(kGunPages, page, &PageRow::price, kOtherGunPagePrice);
 }
 
 ve::Color3B Shop::getPageColor(SHOP_PAGE_TYPE page) {
-    const PageRow* row = page_row(kGunPages, page);
-    return row ? row->color : kOtherPageColor;
+    return page_figure(kGunPages, page, &PageRow::color, kOtherPageColor);
 }
 
 const std::vector<SHOP_ITEM>& Shop::get_outfits() {
@@ -644,13 +649,11 @@ std::vector<SHOP_ITEM> Shop::get_outfits(OUTFITS_PAGE_TYPE page) {
 }
 
 int Shop::getOutfitPrice(OUTFITS_PAGE_TYPE page) {
-    const PageRow* row = page_row(kOutfitPages, page);
-    return row ? row->price : kOtherOutfitPagePrice;
+    return page_figure(kOutfitPages, page, &PageRow::price, kOtherOutfitPagePrice);
 }
 
 ve::Color3B Shop::getOutfitsPageColor(OUTFITS_PAGE_TYPE page) {
-    const PageRow* row = page_row(kOutfitPages, page);
-    return row ? row->color : kOtherPageColor;
+    return page_figure(kOutfitPages, page, &PageRow::color, kOtherPageColor);
 }
 
 const outfit_info* Shop::get_outfit_info(SHOP_ITEM item) {
