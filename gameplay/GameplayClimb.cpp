@@ -56,6 +56,29 @@ constexpr float kClimbJumpHeights = 0.65f;  // figure heights per hop
 constexpr MISSION kLevelsPlayedMission = MISSION(1);
 constexpr MISSION kLevelReachedMissions[] = {MISSION(5), MISSION(6), MISSION(7)};
 
+// Outfits whose companion flies along with the player's climbs.
+constexpr SHOP_ITEM kTravellingCompanions[] = {SHOP_ITEM(10036), SHOP_ITEM(10038), SHOP_ITEM(10039),
+                                               SHOP_ITEM(10040)};
+constexpr SHOP_ITEM kSkullsOutfit = SHOP_ITEM(10038);
+constexpr SHOP_ITEM kForceOutfit = SHOP_ITEM(10039);
+constexpr int kTravelTrack = 5;
+
+SHOP_ITEM selectedOutfit() { return ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS); }
+
+// The companion of some outfits flies ahead to where the player will stand
+// (`target`, layer space); out of a won level all but the force companion
+// fly off to their end.
+void followWithCompanion(Gameplayb2d* layer, bool level_done, ve::Vec2 target) {
+    if (!layer->companion) return;
+    const SHOP_ITEM outfit = selectedOutfit();
+    if (std::find(std::begin(kTravellingCompanions), std::end(kTravellingCompanions), outfit) ==
+        std::end(kTravellingCompanions))
+        return;
+    const bool last_flight = level_done && outfit != kForceOutfit;
+    if (last_flight && outfit == kSkullsOutfit) layer->companion->clearTracks();
+    layer->companion_travel(target, last_flight ? "trawel_death" : "trawel");
+}
+
 float climbSeconds(SHOP_ITEM gun) {
     for (const ClimbPace& pace : kClimbPaces)
         if (pace.gun == gun) return pace.seconds;
@@ -284,6 +307,8 @@ bool Gameplayb2d::move_player_up(Stairs* flight) {
     const ve::Vec2 start = convertToNodeSpace(target->get_player_start_pos()) + ve::Vec2(0, half);
     const ve::Vec2 finish = landing + ve::Vec2(0, half);
 
+    followWithCompanion(this, level_done, level_done ? ve::Vec2(getContentSize().width * 0.5f, landing.y) : landing);
+
     const float d = climbSeconds(player->get_gun());
     std::vector<ve::FiniteTimeAction*> climb = climbHops(this, player.get(), target, start, finish,
                                                          level_done ? kLeavingApproachSeconds : d, d * 0.5f, kFootSound,
@@ -299,6 +324,12 @@ bool Gameplayb2d::move_player_up(Stairs* flight) {
         climb.push_back(ve::MoveBy::create(1.5f, ve::Vec2((target->mirrored ? 0.5f : -0.5f) * area().width, 0)));
     } else {
         climb.push_back(ve::CallFunc::create([this, arrived] {
+            // The force companion travels with the player and settles at its feet.
+            if (companion && selectedOutfit() == kForceOutfit) {
+                companion->setPosition(player->getPosition() - ve::Vec2(0, player->getContentSize().height * 0.5f));
+                companion->clearTrack(kTravelTrack);
+                companion_idle(true);
+            }
             mirror(player.get());
             arrived->reached = true;
             player->aim_shown = true;
