@@ -98,6 +98,11 @@ constexpr Explosion kExplosions[] = {
     {"idle2", 0.15f, 0.2f, true, "ev_expl_grenade"},
 };
 
+// Outfits whose companion flies off when the player dies; the skulls drop
+// their idle tracks first.
+constexpr SHOP_ITEM kMourningCompanions[] = {SHOP_ITEM(10036), SHOP_ITEM(10038), SHOP_ITEM(10039), SHOP_ITEM(10040)};
+constexpr SHOP_ITEM kSkullsOutfit = SHOP_ITEM(10038);
+
 bool isLauncherGun(SHOP_ITEM gun) { return gun >= 64 && gun <= 72; }
 
 // (sin, cos) of an angle in degrees: 0 is straight up, positive to the right.
@@ -497,8 +502,12 @@ void Gameplayb2d::kill_object(MainObject* figure, bool head) {
     } else if (figure->getTag() == kPlayer) {
         drop_weapon(figure, figure->stairs);
         blood_on_stairs_explode_effect(inLayer(this, figure), figure->stairs, false, figure);
-        // Missing here: the outfit companion's death flight (outfits 10036,
-        // 10038, 10039, 10040) once the layer has a companion.
+        const SHOP_ITEM outfit = ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS);
+        if (companion && std::find(std::begin(kMourningCompanions), std::end(kMourningCompanions), outfit) !=
+                             std::end(kMourningCompanions)) {
+            if (outfit == kSkullsOutfit) companion->clearTracks();
+            companion_travel(ve::Vec2(getContentSize().width / 2, inLayer(this, figure).y), "trawel_death");
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/skeleton/SkeletonNode.h"
 #include "gameplay/DroppedArmor.h"
 #include "gameplay/LooseParts.h"
 #include "gameplay/WeaponDroped.h"
@@ -209,6 +210,34 @@ TEST_F(Throws, TheDeathJumpGoesAwayFromTheFiguresSideAndEndsTheFigure) {
         const float turned = enemy->getRotation();
         frames(6);
         EXPECT_EQ(enemy->getRotation() > turned, row.dx > 0);
+    }
+}
+
+TEST_F(Throws, ThePlayersCompanionFliesOffWhenThePlayerIsShot) {
+    struct Row {
+        int outfit;
+        bool idles_kept;
+    };
+    const Row rows[] = {{10036, true}, {10038, false}, {10039, true}, {10040, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.outfit);
+        ShopManager::getInstance()->set_item_selected(SHOP_ITEM(row.outfit));
+        layer->refresh_player_outfit();
+        ve::SkeletonNode* companion = layer->companion.get();
+        ASSERT_NE(companion, nullptr);
+        ASSERT_FALSE(companion->getCurrentAnimation(0).empty());
+        layer->game_over = false;
+        player->disable_armor();
+        begin(bullet(3), player, hits_test::kPlayerTorso);
+        ASSERT_TRUE(layer->game_over);
+        EXPECT_EQ(companion->getCurrentAnimation(5), "trawel_death");
+        EXPECT_EQ(!companion->getCurrentAnimation(0).empty(), row.idles_kept);
+        // It heads for the middle of the screen at the player's height.
+        const ve::SkeletonBone* target = companion->findBone("target");
+        ASSERT_NE(target, nullptr);
+        const ve::Vec2 aim = layer->convertToNodeSpace(companion->convertToWorldSpace(target->getWorldPosition()));
+        EXPECT_NEAR(aim.x, layer->getContentSize().width / 2, 0.5f);
+        EXPECT_NEAR(aim.y, player->getPositionY(), 0.5f);
     }
 }
 
