@@ -1,0 +1,153 @@
+// A run is a function of its seed and its taps: repeated, slowed down by a
+// stalling real clock or peppered with taps the game must ignore, it comes
+// out the same frame by frame. The command-line player agrees across
+// processes.
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "e2e/e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+// Long enough for the first level, its boss, the next scene and its first kills.
+constexpr int kTracedFrames = 1500;
+
+class Replays : public RunTest {
+protected:
+    struct Played {
+        std::vector<FrameTrace> frames;
+        RunTally tally;
+    };
+
+    // Launches with `seed` and plays kTracedFrames frames, calling
+    // `beforeFrame` (may be empty) before each.
+    Played play(uint64_t seed, const std::function<void(int)>& beforeFrame = {}) {
+        Played played;
+        launch(seed);
+        for (int i = 0; i < kTracedFrames; ++i) {
+            if (beforeFrame) beforeFrame(i);
+            frame();
+            played.frames.push_back(traceNow());
+        }
+        played.tally = run()->tally();
+        shutDown();
+        return played;
+    }
+
+    // The first frame at which two plays part, or -1.
+    static int firstDifference(const Played& a, const Played& b) {
+        for (std::size_t i = 0; i < a.frames.size() && i < b.frames.size(); ++i)
+            if (!(a.frames[i] == b.frames[i])) return int(i);
+        return a.frames.size() == b.frames.size() ? -1 : int(std::min(a.frames.size(), b.frames.size()));
+    }
+
+    static void expectSame(const Played& a, const Played& b) {
+        const int at = firstDifference(a, b);
+        EXPECT_EQ(at, -1) << "the plays part at frame " << at << ": " << a.frames[at] << " against " << b.frames[at];
+        EXPECT_EQ(a.tally.score, b.tally.score);
+        EXPECT_EQ(a.tally.kills, b.tally.kills);
+        EXPECT_EQ(a.tally.head_shots, b.tally.head_shots);
+        EXPECT_EQ(a.tally.coins, b.tally.coins);
+        EXPECT_EQ(a.tally.levels_completed, b.tally.levels_completed);
+    }
+};
+
+TEST_F(Replays, TheSameSeedAndTapsPlayTheSameRun) {
+    const Played first = play(kSeed);
+    const Played second = play(kSeed);
+    ASSERT_GE(first.tally.levels_completed, 1) << "the traced stretch should cover a whole level";
+    expectSame(first, second);
+
+    // And the seed matters: another one plays another run.
+    const Played other = play(kSeed + 1);
+    EXPECT_NE(firstDifference(first, other), -1);
+}
+
+TEST_F(Replays, AStallingRealClockChangesNothing) {
+    const Played steady = play(kSeed);
+    // Every tenth frame takes longer than a frame interval of real time.
+    const Played stalled = play(kSeed, [](int i) {
+        if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    });
+    expectSame(steady, stalled);
+}
+
+TEST_F(Replays, TapsWhileClimbingOrWhileShotsFlyChangeNothing) {
+    struct Look {
+        std::size_t shots;
+        int pending, score;
+        bool firing, moving, aiming;
+        float gun;
+        bool operator==(const Look&) const = default;
+    };
+    auto look = [] {
+        Gameplayb2d* g = gameplay();
+        return Look{g->player_shots.size(), g->shots_pending, g->getScore(), g->firing, g->moving, g->aiming,
+                    g->player->weapon ? g->player->weapon->getRotation() : 0.0f};
+    };
+
+    const Played plain = play(kSeed);
+    int climbingTaps = 0, inFlightTaps = 0;
+    const Played tapped = play(kSeed, [&](int) {
+        Gameplayb2d* g = gameplay();
+        if (!g || !g->player || !g->camera_follow || g->game_over) return;
+        const bool climbing = g->moving;
+        const bool inFlight = g->firing && !g->player_shots.empty();
+        if (!climbing && !inFlight) return;
+        const Look before = look();
+        Bot::tapAt(Bot::tapPoint());
+        EXPECT_TRUE(look() == before) << (climbing ? "a tap while climbing" : "a tap while shots fly")
+                                      << " changed the turn";
+        climbingTaps += climbing;
+        inFlightTaps += inFlight && !climbing;
+    });
+    ASSERT_GT(climbingTaps, 0);
+    ASSERT_GT(inFlightTaps, 0);
+    expectSame(plain, tapped);
+}
+
+// ---- the command-line player ----------------------------------------------
+
+struct Command {
+    std::string output;
+    int status = -1;
+};
+
+Command runVelvo(const std::string& data, const std::string& arguments) {
+    const std::string line = "VELVO_DATA_DIR='" + data +
+                             "' VELVO_AUDIO=silent VELVO_TIME_URLS='https://127.0.0.1:9/,https://127.0.0.1:9/' '" +
+                             VELVO_BINARY_DIR + "/velvo' " + arguments + " 2>/dev/null";
+    Command result;
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+    result.status = ::pclose(pipe);
+    return result;
+}
+
+TEST(CommandLine, AutoplayPrintsTheSameSummaryForTheSameSeedAndWritesScreenshots) {
+    velvo_test::TempFolder first, second, shots;
+    const std::string args = "--headless --autoplay --seed 7 --frames 1200";
+    const Command a = runVelvo(first.path(), args + " --screenshots '" + shots.path() + "' --every 600");
+    const Command b = runVelvo(second.path(), args);
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+
+    const std::regex summary(
+        "autoplay: levels (\\d+), kills (\\d+), head shots (\\d+), score (\\d+), best (\\d+), coins (\\d+), "
+        "runs (\\d+), game overs (\\d+), frames 1200\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(a.output, m, summary)) << a.output;
+    EXPECT_GE(std::stoi(m[1]), 1) << "twenty seconds are enough for the first level";
+    EXPECT_GE(std::stoi(m[2]), 5);
+    EXPECT_EQ(a.output, b.output) << "screenshots or not, the same seed plays the same run";
+
+    for (const char* name : {"frame_000600.png", "frame_001200.png"})
+        EXPECT_GT(std::filesystem::file_size(shots.path() + name), 1000u) << name;
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,188 @@
+#pragma once
+// Whole runs, headless and seeded, played the way a person plays them: the
+// application is launched as the shell launches it, and from then on the only
+// input is taps — the bot's, or a test's own through the touch dispatcher.
+// Tests read what is on the screen (public state) and what the run scene was
+// told; they never call the game's rules.
+//
+// Every launch starts from a fresh process state as far as the game can see
+// it: an empty writable folder, the generated pack as the only resources,
+// silent audio, a device that answers from a script, refused network time, a
+// seeded shared generator. Every run must find all of its assets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/SpaceDirector.h"
+#include "bot/Bot.h"
+#include "combat/Enemy.h"
+#include "combat/Player.h"
+#include "combat/Weapon.h"
+#include "core/Game.h"
+#include "core/SPUserDefault.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Director.h"
+#include "engine/base/Random.h"
+#include "engine/base/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform_testing.h"
+#include "engine/scene/Scene.h"
+#include "gameplay/Gameplayb2d.h"
+#include "gameplay/Stairs.h"
+#include "platform/PlatformManager.h"
+#include "platform/ScriptedNativeHelper.h"
+#include "progression/SPWorldTime.h"
+#include "progression/ShopManager.h"
+#include "scenes/RunScene.h"
+
+namespace e2e {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFramesPerSecond = 60;
+constexpr uint64_t kSeed = 20240611;
+// Generous bounds on how long the things a test waits for may take.
+constexpr int kLaunchFrames = 10 * kFramesPerSecond;
+constexpr int kLevelFrames = 240 * kFramesPerSecond;
+
+// What one frame of a run looked like, for comparing two runs.
+struct FrameTrace {
+    ve::Vec2 player;  // world point (what the screen shows)
+    int score = 0;
+    int kills = 0;
+    std::size_t shots = 0;
+    bool operator==(const FrameTrace&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FrameTrace& t) {
+    return out << "player (" << t.player.x << ", " << t.player.y << ") score " << t.score << " kills " << t.kills
+               << " shots " << t.shots;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent); }
+
+    void TearDown() override { shutDown(); }
+
+    // Launches the application with the bot attached and lets the bot tap
+    // through the start-up and the main scene into a started run.
+    void launch(uint64_t seed = kSeed) {
+        shutDown();
+        folder_ = std::make_unique<velvo_test::TempFolder>();
+        ve::FileUtils* files = ve::FileUtils::getInstance();
+        files->setWritablePath(folder_->path());
+        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
+        files->setSearchPaths({});
+        files->clearMisses();
+        ve::UserDefault::reset();
+        ve::AudioEngine::destroyInstance();
+        ShopManager::getInstance()->setDelegate(nullptr);
+        ShopManager::getInstance()->preload();
+        Game* game = Game::getInstance();
+        game->setGameScoreOnGameOver(0);
+        game->setHeadShotsOnGameOver(0);
+        game->setKilled_enemies_count_before_gameover(0);
+        game->setDidShowLoading(false);
+        device_ = std::make_shared<ScriptedNativeHelper>();
+        PlatformManager::setNativeHelper(device_);
+        // Nothing listens there: time requests fail at once instead of reaching out.
+        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
+        SpaceDirector::destroyInstance();
+        SpaceDirector::setFrameSizeSource({});
+        director()->setContentScaleFactor(1);
+        director()->setFrameSize({450, 800});
+        ve::Random::seed(seed);
+
+        app_ = std::make_unique<AppDelegate>();
+        ASSERT_TRUE(app_->applicationDidFinishLaunching());
+        bot.attach();
+        ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
+            << "the bot did not get from the start-up screen into a run";
+        launched_ = true;
+    }
+
+    // Ends the application; the assets every run needed must all have been found.
+    void shutDown() {
+        if (!launched_ && !app_) return;
+        bot.detach();
+        drainTimeRequests();
+        EXPECT_EQ(ve::FileUtils::getInstance()->getMisses(), std::vector<std::string>{}) << "missing assets";
+        director()->end();
+        app_.reset();
+        SPWorldTime::getInstance()->resetForTests();
+        SPWorldTimeRequest::setEndpoints({});
+        PlatformManager::setNativeHelper(nullptr);
+        ve::UserDefault::reset();
+        ve::FileUtils::getInstance()->setWritablePath("");
+        folder_.reset();
+        launched_ = false;
+    }
+
+    static ve::Director* director() { return ve::Director::getInstance(); }
+    static void frame() { director()->step(kFrame); }
+    static void frames(int count) {
+        for (int i = 0; i < count; ++i) frame();
+    }
+    // Frames until `done` answers true (checked before each frame); false
+    // when `limit` frames went by first.
+    static bool until(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+
+    static RunScene* run() { return RunScene::find(director()->getRunningScene()); }
+    static Gameplayb2d* gameplay() { return run() ? run()->gameplay() : nullptr; }
+    static Player* player() { return gameplay() ? gameplay()->player.get() : nullptr; }
+    // The enemy on the flight above the player's, as the screen shows it.
+    static Enemy* facedEnemy() {
+        Gameplayb2d* g = gameplay();
+        if (!g || !g->player || !g->player->stairs) return nullptr;
+        Stairs* above = g->get_next_stairs(g->player->stairs);
+        return above ? above->enemy : nullptr;
+    }
+    static bool turnReady() {
+        Gameplayb2d* g = gameplay();
+        return g && g->aiming && !g->moving && !g->firing && !g->game_over;
+    }
+    static ve::Vec2 playerOnScreen() {
+        Player* p = player();
+        return p && p->getParent() ? p->getParent()->convertToWorldSpace(p->getPosition()) : ve::Vec2();
+    }
+    static FrameTrace traceNow() {
+        Gameplayb2d* g = gameplay();
+        if (!g) return {};
+        return {playerOnScreen(), g->getScore(), g->kills, g->player_shots.size() + g->enemy_shots.size()};
+    }
+    static int storedInt(const char* key) { return SPUserDefault::getInstance()->getIntegerForKey(key, 0); }
+
+    Bot bot;
+
+private:
+    // Refused time requests report from their threads; each is let finish
+    // so that none is left holding itself when the scene goes.
+    void drainTimeRequests() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            director()->getScheduler()->update(0);
+        }
+    }
+
+    std::unique_ptr<velvo_test::TempFolder> folder_;
+    std::shared_ptr<ScriptedNativeHelper> device_;
+    std::unique_ptr<AppDelegate> app_;
+    bool launched_ = false;
+};
+
+} // namespace e2e
