@@ -199,6 +199,40 @@ TEST_F(Boss, WoundedBossFleesOneFlightUpAndTakesItOver) {
     EXPECT_EQ(layer->get_next_stairs(layer->player->stairs), boss->stairs);
 }
 
+TEST_F(Boss, ABulletThatDoesNotKillSendsTheBossUpAndThePlayerAfterIt) {
+    Enemy* boss = bossOf(1);
+    ASSERT_NE(boss, nullptr);
+    Stairs* from = boss->stairs;
+    bringIn(from);
+    ASSERT_GE(framesUntil([&] { return !layer->moving; }, 120), 0);
+    Stairs* target = layer->get_next_stairs(from);
+    const int hp = boss->hp;
+
+    // A real bullet of the player's gun, fired from beside the boss into its torso.
+    const ve::Vec2 torso = boss->torso_sprite->convertToWorldSpaceAR(ve::Vec2());
+    const float side = boss->shoot_from_right ? 1.0f : -1.0f;
+    layer->shoot(layer->player.get(), torso + ve::Vec2(side * 0.06f * wc(), 0), torso);
+    const int hit = framesUntil([&] { return boss->hp < hp; }, 30);
+    ASSERT_GE(hit, 0) << "the bullet never struck";
+    ASSERT_GT(boss->hp, 0) << "the boss must survive this hit";
+    EXPECT_FALSE(boss->moving_up) << "knocked back first";
+
+    frames(6);  // the 0.1 s knock-back
+    EXPECT_TRUE(boss->moving_up);
+    EXPECT_EQ(boss->stairs, target);
+    frames(17);
+    EXPECT_FALSE(layer->moving) << "the player waits 0.4 s";
+    frames(1);
+    EXPECT_TRUE(layer->moving);
+    EXPECT_EQ(layer->player->getNumberOfRunningActionsByTag(331), 1u);
+
+    ASSERT_GE(framesUntil([&] { return !layer->moving && !boss->moving_up; }, 200), 0);
+    EXPECT_EQ(target->enemy, boss);
+    EXPECT_EQ(layer->player->stairs, from);
+    EXPECT_EQ(layer->get_next_stairs(layer->player->stairs), boss->stairs) << "face to face again";
+    EXPECT_TRUE(layer->aiming);
+}
+
 TEST_F(Boss, FleeingIsRefusedAfterGameOverOrUnderTheTopFlight) {
     for (int refusal = 0; refusal < 2; ++refusal) {
         SCOPED_TRACE(refusal == 0 ? "game over" : "top flight");

@@ -163,6 +163,48 @@ TEST_F(PlayerClimb, RefusedClimbsChangeNothing) {
     }
 }
 
+TEST_F(PlayerClimb, CompanionsTravelWithTheClimb) {
+    struct Case {
+        int outfit;
+        bool leaving;           // the boss is dead: the climb out of the level
+        const char* travel;     // on track 5 while the player climbs
+        bool idles_meanwhile;   // its idle tracks keep playing
+    };
+    const Case cases[] = {
+        {10036, false, "trawel", true},       {10036, true, "trawel_death", true},
+        {10038, true, "trawel_death", false}, {10039, true, "trawel", true},
+        {10040, false, "trawel", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outfit << (c.leaving ? " leaving" : ""));
+        ShopManager::getInstance()->set_item_selected(SHOP_ITEM(c.outfit));
+        prepareRun(4);
+        startAndArrive();
+        ve::SkeletonNode* companion = layer->companion.get();
+        ASSERT_NE(companion, nullptr);
+        if (c.leaving) layer->kills = layer->kills_required + 1;
+        ASSERT_TRUE(layer->move_player_up(layer->player->stairs));
+        EXPECT_EQ(companion->getCurrentAnimation(5), c.travel);
+        EXPECT_EQ(!companion->getCurrentAnimation(0).empty(), c.idles_meanwhile);
+        freshLayer();
+    }
+}
+
+TEST_F(PlayerClimb, TheForceCompanionSettlesAtThePlayersFeetOnArrival) {
+    ShopManager::getInstance()->set_item_selected(SHOP_ITEM(10039));
+    prepareRun(4);
+    startAndArrive();
+    ve::SkeletonNode* companion = layer->companion.get();
+    ASSERT_NE(companion, nullptr);
+    ASSERT_TRUE(layer->move_player_up(layer->player->stairs));
+    ASSERT_GE(framesUntil([&] { return !layer->moving; }, 120), 0);
+    const ve::Vec2 feet = layer->player->getPosition() - ve::Vec2(0, layer->player->getContentSize().height * 0.5f);
+    EXPECT_TRUE(Near(companion->getPosition(), feet, 0.01f));
+    EXPECT_EQ(companion->getCurrentAnimation(5), "") << "its travel ends with the climb";
+    for (int track = 0; track < 4; ++track)
+        EXPECT_EQ(companion->getCurrentAnimation(track), "bats_idle_" + std::to_string(track + 1));
+}
+
 // ---- closing a won level ----
 
 class LevelClose : public ClimbTest {
