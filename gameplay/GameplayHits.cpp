@@ -454,10 +454,7 @@ void Gameplayb2d::enemy_shot_struck_player(Shot* shot, Player* target, ve::Vec2 
     shot_explode_effect(at, false, target->torso_sprite ? target->torso_sprite->getColor() : ve::Color3B::white(),
                         shot);
     kill_object(target, false);
-    if (!game_over) {
-        if (delegate) delegate->gameplay_gameover(false);
-        game_over = true;
-    }
+    gameover();
 }
 
 // ---- death ------------------------------------------------------------------
