@@ -170,7 +170,7 @@ const char* streakVoice(int streak) {
     return kPlainHeadshotVoice;
 }
 
-// The place and size of a label font as fractions of the container.
+// A label in the game's font, in the head-shot colour or white; `fontSize` in points.
 ve::Label* makeLabel(const std::string& text, float fontSize, bool head) {
     ve::Label* label = ve::Label::createWithTTF(text, kLabelFont, fontSize);
     if (label) label->setColor(head ? kHeadshotColour : ve::Color3B::white());
@@ -280,15 +280,7 @@ void Gameplayb2d::collisionHandle(SPPhysicsSprite* a, SPPhysicsSprite* b, SPPhys
 // ---- the rules of the pairs -------------------------------------------------
 
 void Gameplayb2d::special_shot_struck(Shot* shot, Stairs* flight, ve::Vec2 at) {
-    ve::Vec2 from = at;
-    if (player && player->weapon && player->weapon->muzzle_point) {
-        const ve::Node* muzzle = player->weapon->muzzle_point;
-        from = convertToNodeSpace(muzzle->getParent()->convertToWorldSpace(muzzle->getPosition()));
-    }
-    // Missing here: the beam, blast or thrown grenade of guns 31, 28, 36 and
-    // 72 from `from` to `at` (on the flight when `flight` is set), and the
-    // bullet each of them releases where the shot struck.
-    (void)from;
+    // Missing: the beam, blast or grenade of guns 31/28/36/72 from the player's muzzle to `at`, and its bullet.
     retireShot(shot, false);
 }
 
