@@ -73,6 +73,51 @@ TEST_F(Turn, HitTriggerIsNeverAnswered) {
     EXPECT_TRUE(layer->enemy_shots.empty());
 }
 
+TEST_F(Turn, HeadShotsOnABossCountOncePerTriggerAndAHeadlessTriggerEndsTheStreak) {
+    prepareRun(SHOP_ITEM(1));
+    const ve::Size s = layer->getContentSize();
+    // Two bullets of one trigger in a boss fight, both retired by hits.
+    auto trigger = [&](bool firstHead, bool secondHead) {
+        layer->boss_fight = true;
+        layer->shot_hit = layer->boss_head_hit = layer->boss_head_counted = false;
+        layer->shots_pending = 2;
+        for (bool head : {firstHead, secondHead}) {
+            layer->shoot(player(), {s.width * 0.5f, s.height * 0.5f}, {s.width * 0.5f, s.height});
+            Shot* shot = layer->player_shots.back().get();
+            shot->setColided_object(true);
+            shot->setHit_head(head);
+            shot->setMust_be_deleted(true);
+        }
+        director()->step(kFrame);
+    };
+    layer->headshot_streak = 3;
+    trigger(true, true);
+    EXPECT_TRUE(layer->shot_hit);
+    EXPECT_TRUE(layer->boss_head_hit);
+    EXPECT_TRUE(layer->boss_head_counted);
+    EXPECT_EQ(layer->headshot_streak, 4) << "one count for the trigger";
+    EXPECT_EQ(layer->shots_pending, 0);
+
+    trigger(false, true);
+    EXPECT_EQ(layer->headshot_streak, 5) << "any head shot of the trigger counts";
+
+    trigger(false, false);
+    EXPECT_FALSE(layer->boss_head_hit);
+    EXPECT_EQ(layer->headshot_streak, 0) << "a trigger without a head shot ends the streak";
+    frames(30);
+    EXPECT_FALSE(layer->return_fire) << "the bullets hit";
+
+    // Outside a boss fight the loop leaves the streak to the kills.
+    layer->boss_fight = false;
+    layer->headshot_streak = 2;
+    layer->shots_pending = 1;
+    layer->shoot(player(), {s.width * 0.5f, s.height * 0.5f}, {s.width * 0.5f, s.height});
+    layer->player_shots.back()->setHit_head(true);
+    layer->player_shots.back()->setMust_be_deleted(true);
+    director()->step(kFrame);
+    EXPECT_EQ(layer->headshot_streak, 2);
+}
+
 TEST_F(Turn, OneTriggerPullPerTurn) {
     prepareRun(SHOP_ITEM(2));
     layer->gameplay_start();
