@@ -202,8 +202,8 @@ void bossEntrance(Gameplayb2d* layer, Enemy* boss, Stairs* flight, ve::Vec2 fini
 }
 
 // The level is won: progress, the next level's kills and a fresh boss, the
-// better-gun ramp one level shorter, the lose/win streak; the host hears of it
-// 1 s later.
+// better-gun ramp one level shorter; the host hears of it 1 s later (and
+// records the win in the lose/win streak itself).
 void closeLevel(Gameplayb2d* layer) {
     SPUserDefault* store = SPUserDefault::getInstance();
     Missions::increase_mission_target_completion(kLevelsPlayedMission, 1);
@@ -214,7 +214,6 @@ void closeLevel(Gameplayb2d* layer) {
     Game::setPreviousBoss(0);
     Game::setBeterGunIncreaser(std::max(0, store->getIntegerForKey("beterGunIncreaser", 0) - 1));
     for (MISSION mission : kLevelReachedMissions) Missions::set_mission_target_completion(mission, next + 1);
-    Game::recordLevelCompletedInStreak();
     layer->runAction(ve::Sequence::create({ve::DelayTime::create(1.0f), ve::CallFunc::create([layer] {
                                                if (layer->delegate) layer->delegate->gameplay_level_completed();
                                            })}));

@@ -147,9 +147,13 @@ public:
     // Sends the player up the flight above `flight` (null: the lowest flight
     // not reached yet), a jump per step; on arrival aiming restarts and the
     // flight above the new one becomes solid. Once the boss is dead (kills >
-    // kills_required) the climb ends the level instead and the player walks
-    // off sideways. False, and nothing changes, while a climb runs, after game
-    // over, without a player or without a flight to climb to.
+    // kills_required) the climb closes the level on the landing instead and
+    // the player walks off sideways: the next level, its kills and a fresh
+    // boss are stored, the better-gun ramp shortens and, 1 s later,
+    // gameplay_level_completed is reported, once per layer (the host records
+    // the win in the lose/win streak when told). False, and
+    // nothing changes, while a climb runs, after game over, without a player
+    // or without a flight to climb to.
     bool move_player_up(Stairs* flight);
     // Brings the flight's hidden enemy into play and onto its landing, by its
     // kind; the boss makes its entrance (hearts bar report, exit light, spin

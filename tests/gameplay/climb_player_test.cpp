@@ -243,26 +243,28 @@ TEST_F(LevelClose, StoresTheNextLevelItsKillsAndClearsTheBoss) {
     }
 }
 
-TEST_F(LevelClose, ShortensTheGunRampAndMovesTheStreakAndMissions) {
+TEST_F(LevelClose, ShortensTheGunRampAndCountsTheLevelInTheMissions) {
     struct Case {
         int ramp, ramp_after;
-        int streak, streak_after;
     };
-    const Case cases[] = {{7, 6, 0, -3}, {1, 0, -2, -5}, {0, 0, -8, -9}, {3, 2, 4, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.streak);
+    for (const Case c : {Case{7, 6}, Case{3, 2}, Case{1, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.ramp);
         prepareRun(4, 2);
         SPUserDefault* store = SPUserDefault::getInstance();
         store->setIntegerForKey("beterGunIncreaser", c.ramp);
-        Game::set_loose_count(c.streak);
+        Game::set_loose_count(-2);
         const int played = Missions::get_mission_target_completion(MISSION(1));
         winAndLeave();
         ASSERT_GE(closeFrame(), 0);
         EXPECT_EQ(store->getIntegerForKey("beterGunIncreaser", -1), c.ramp_after);
-        EXPECT_EQ(Game::get_loose_count(), c.streak_after);
         EXPECT_EQ(Missions::get_mission_target_completion(MISSION(1)), played + 1);
         for (int m : {5, 6, 7}) EXPECT_EQ(Missions::get_mission_target_completion(MISSION(m)), 4) << "mission " << m;
+        frames(60);
+        ASSERT_EQ(reports.levels_completed, 1);
+        // The host moves the streak when told; a second move here would count the win twice.
+        EXPECT_EQ(Game::get_loose_count(), -2);
 
+        reports = RecordingDelegate();
         freshLayer();
     }
 }
