@@ -40,7 +40,8 @@ constexpr const char* kLandingSound = "foley_footsteps_feet_land_jump_ground_001
 constexpr const char* kBossFootSound = "ev_foot_boss_2";
 constexpr const char* kBossLandingSound = "ev_foot_boss_land";
 
-// Heavy guns slow the player's climb: seconds per step pair, by gun.
+// Heavy guns slow the player's climb: seconds of the walk to the staircase,
+// by gun (each hop takes half as long).
 struct ClimbPace {
     SHOP_ITEM gun;
     float seconds;
@@ -100,14 +101,11 @@ void makeSolid(Stairs* flight) {
     if (flight && flight->body) flight->body->SetEnabled(true);
 }
 
-void mirror(Player* player) {
-    player->setScaleX(-player->getScaleX());
-    player->shoot_from_right = !player->shoot_from_right;
-}
-
-void mirror(Enemy* enemy) {
-    enemy->setScaleX(-enemy->getScaleX());
-    enemy->shoot_from_right = !enemy->shoot_from_right;
+// Turns a figure round. A template so that an enemy's own scale setter, which
+// keeps its hearts readable, is the one called.
+template <class Figure> void mirror(Figure* figure) {
+    figure->setScaleX(-figure->getScaleX());
+    figure->shoot_from_right = !figure->shoot_from_right;
 }
 
 // The hops of a climb onto `target`: a walk to `start` in `approach` seconds,
