@@ -115,8 +115,9 @@ struct Command {
     int status = -1;
 };
 
-Command runVelvo(const std::string& data, const std::string& arguments) {
-    const std::string line = "VELVO_DATA_DIR='" + data +
+// `environment`: extra VAR=value words before the command.
+Command runVelvo(const std::string& data, const std::string& arguments, const std::string& environment = "") {
+    const std::string line = environment + " VELVO_DATA_DIR='" + data +
                              "' VELVO_AUDIO=silent VELVO_TIME_URLS='https://127.0.0.1:9/,https://127.0.0.1:9/' '" +
                              VELVO_BINARY_DIR + "/velvo' " + arguments + " 2>/dev/null";
     Command result;
@@ -147,6 +148,19 @@ TEST(CommandLine, AutoplayPrintsTheSameSummaryForTheSameSeedAndWritesScreenshots
 
     for (const char* name : {"frame_000600.png", "frame_001200.png"})
         EXPECT_GT(std::filesystem::file_size(shots.path() + name), 1000u) << name;
+}
+
+// The window's loop steps by the real clock (catching up after stalls); the
+// run it plays is the one the headless loop plays as fast as it can.
+TEST(CommandLine, TheWindowPlaysTheSameRunAsHeadless) {
+    velvo_test::TempFolder windowed, headless;
+    const std::string args = "--autoplay --seed 7 --frames 360";
+    const Command w = runVelvo(windowed.path(), args, "SDL_VIDEODRIVER=dummy");
+    if (w.status != 0 && w.output.empty()) GTEST_SKIP() << "no window could be opened here";
+    const Command h = runVelvo(headless.path(), "--headless " + args);
+    ASSERT_EQ(h.status, 0) << h.output;
+    EXPECT_TRUE(std::regex_search(h.output, std::regex("kills [1-9]"))) << "six seconds see a kill: " << h.output;
+    EXPECT_EQ(w.output, h.output);
 }
 
 } // namespace
