@@ -31,10 +31,11 @@ constexpr int kWalkInTag = 332;
 
 float degrees(float radians) { return radians * 57.29577951308232f; }
 
-// The centre of a sprite in world points.
-ve::Vec2 worldCentre(const ve::Node* node) {
+// A point of a sprite in world points, at `height` (a fraction of its own
+// height from its bottom) on its vertical middle line.
+ve::Vec2 worldPoint(const ve::Node* node, float height) {
     const ve::Size s = node->getContentSize();
-    return node->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f));
+    return node->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * height));
 }
 
 // Degrees above the horizontal, seen from `from` and looking towards the side
@@ -135,8 +136,8 @@ bool Bot::onTarget(BotShot shot, Enemy* enemy) {
     const ve::Vec2 muzzle = player.getGunMuzzleWorldPosition();
     const float facing = muzzle.x >= grip.x ? 1.0f : -1.0f;
     const float gun = elevation(grip, muzzle, facing);
-    const float head = elevation(grip, worldCentre(enemy->head_sprite), facing);
-    const float body = elevation(grip, worldCentre(enemy->torso_sprite), facing);
+    const float head = elevation(grip, worldPoint(enemy->head_sprite, settings_.head_height), facing);
+    const float body = elevation(grip, worldPoint(enemy->torso_sprite, settings_.body_height), facing);
     switch (shot) {
     case BotShot::Head: return std::fabs(gun - head) <= settings_.tolerance;
     case BotShot::Body: return std::fabs(gun - body) <= settings_.tolerance;

@@ -32,6 +32,12 @@ enum class BotShot {
 struct BotSettings {
     BotShot aim = BotShot::Head;
     float tolerance = 1.0f;      // degrees between the muzzle's and the target's bearing
+    // Where on the head and on the torso it aims, as fractions of their
+    // heights from their bottoms. Shots come from below: one at the head's
+    // middle often clips the torso's top corner, and one low on the torso
+    // may strike the edge of the enemy's landing.
+    float head_height = 0.8f;
+    float body_height = 0.75f;
     float miss_margin = 12.0f;   // degrees clear of the head (or body) for a deliberate miss
     int reaction_frames = 45;    // frames a screen without a turn is looked at before a tap
     bool start_runs = true;      // tap to start a run on the menu

@@ -53,5 +53,28 @@ TEST_F(RunTest, TheBotCompletesTheFirstLevel) {
     EXPECT_EQ(run()->instruction(), "tap to play");
 }
 
+// The bot's aim is where its bullets go: heads (all but a graze) when it aims
+// at heads, never a head when it aims at bodies, and no trigger wasted, over
+// the level's four ordinary enemies.
+TEST_F(RunTest, TheBotsAimDecidesWhereItsBulletsStrike) {
+    struct Case {
+        BotShot aim;
+        int fewestHeadShots, mostHeadShots;
+    };
+    for (const Case c : {Case{BotShot::Head, 3, 4}, Case{BotShot::Body, 0, 0}}) {
+        SCOPED_TRACE(c.aim == BotShot::Head ? "aiming at heads" : "aiming at bodies");
+        bot.settings().aim = c.aim;
+        const int triggersBefore = bot.triggers();
+        launch();
+        ASSERT_TRUE(until([&] { return gameplay()->kills == 4 || gameplay()->game_over; }, kLevelFrames));
+        EXPECT_EQ(gameplay()->kills, 4);
+        EXPECT_EQ(bot.triggers() - triggersBefore, 4) << "one trigger, one kill";
+        EXPECT_EQ(run()->tally().hits, 4);
+        EXPECT_GE(run()->tally().head_shots, c.fewestHeadShots);
+        EXPECT_LE(run()->tally().head_shots, c.mostHeadShots);
+        shutDown();
+    }
+}
+
 } // namespace
 } // namespace e2e
