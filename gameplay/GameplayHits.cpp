@@ -280,7 +280,7 @@ void Gameplayb2d::collisionHandle(SPPhysicsSprite* a, SPPhysicsSprite* b, SPPhys
 // ---- the rules of the pairs -------------------------------------------------
 
 void Gameplayb2d::special_shot_struck(Shot* shot, Stairs* flight, ve::Vec2 at) {
-    // Missing: the beam, blast or grenade of guns 31/28/36/72 from the player's muzzle to `at`, and its bullet.
+    special_shot_effect(shot, flight, at, flight != nullptr);
     retireShot(shot, false);
 }
 

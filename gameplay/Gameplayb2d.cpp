@@ -614,10 +614,10 @@ void Gameplayb2d::advancePlayerShots() {
     keepWhere(player_shots, [&](Shot* shot) {
         shot->update_shot(kStep);
         const ve::Size box = shot->getBoundingBox().size;
-        // Missing here: a special shot of guns 31, 28 or 72 leaving the
-        // screen should draw its beam, lightning or thrown grenade from the
-        // player's muzzle to where it left; those effects are not built yet.
         const bool away = beyondScreen(worldPositionOf(shot), screen, box.width * 0.5f, box.height * 0.5f);
+        // A special shot leaving draws its effect to where it left; a thrown
+        // grenade joins this list and is visited later in this same pass.
+        if (away) special_shot_left_screen(shot);
         if (shot->getColided_object() && !game_over) shot_hit = true;
         if (shot->getHit_head() && boss_fight) {
             boss_head_hit = true;

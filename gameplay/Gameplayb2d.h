@@ -231,6 +231,27 @@ public:
     // explosion with its sound.
     void shot_explode_effect(ve::Vec2 point, bool head, ve::Color3B colour, Shot* shot);
 
+    // ---- the special weapons (gameplay/GameplaySpecial.cpp) ----
+    // What a special shot of the player does where it ended: `shooter` fired
+    // `shot`, which struck `flight` (null: an enemy, or it left the screen) at
+    // `to`; `from` is the shooter's muzzle; both points in layer space;
+    // `on_flight` tells a strike on a flight (a miss). Each beam or blast puts
+    // an ordinary bullet of the shot's gun, solid and unseen, at `to`, moving
+    // on slowly away from `from`; that bullet does the damage, and for the
+    // player's shot it is counted as one more shot of the trigger.
+    // The rail-gun beam (gun 31) and the spark-gun lightning (gun 28), drawn
+    // from the muzzle to `to`; the bullet comes at the animation's "kill" event.
+    void railgunEffect(MainObject* shooter, Shot* shot, Stairs* flight, ve::Vec2 from, ve::Vec2 to, bool on_flight);
+    void sparkgunEffect(MainObject* shooter, Shot* shot, Stairs* flight, ve::Vec2 from, ve::Vec2 to, bool on_flight);
+    // The blast of gun 36 at `to`, above everything on the layer; the bullet
+    // comes at once.
+    void bfgEffect(MainObject* shooter, Shot* shot, Stairs* flight, ve::Vec2 from, ve::Vec2 to, bool on_flight);
+    // The grenade of gun 72 thrown from the shooter to `to` in 0.7..0.8 s: it
+    // is itself the bullet (the tap counted it as one of the trigger's
+    // shots); having struck nothing, it is retired 0.1 s after it landed. The
+    // shooter's gun picture is hidden for 0.65 s.
+    void dropItemEffect(MainObject* shooter, Shot* shot, Stairs* flight, ve::Vec2 from, ve::Vec2 to, bool on_flight);
+
     // Throws one coin from the enemy's gun onto `flight`, in `coins`; it can
     // pay at once and is pulled towards the player 0.8..1 s later.
     void drop_coins_from_enemy(MainObject* enemy, Stairs* flight);
@@ -319,6 +340,23 @@ private:
     float return_fire_in = -1;
     // Where the companion's travel ends (layer space).
     ve::Vec2 companion_target;
+
+    // The special weapons (gameplay/GameplaySpecial.cpp). The player's special
+    // shot ended at `to` (layer space): the effect of its gun from the
+    // player's muzzle. May append to player_shots.
+    void special_shot_effect(Shot* shot, Stairs* flight, ve::Vec2 to, bool on_flight);
+    // The frame loop found the player's `shot` off the screen: guns 31, 28
+    // and 72 draw their effect to where it left; anything else does nothing.
+    void special_shot_left_screen(Shot* shot);
+    struct SpecialRelease;
+    // What the bullet of the effect needs, taken now; for the player's shot
+    // it counts that bullet as one more shot of the trigger.
+    SpecialRelease captureRelease(MainObject* shooter, Shot* shot, ve::Vec2 from, ve::Vec2 to, bool on_flight);
+    void releaseSpecialBullet(const SpecialRelease& release);
+    // The shake and two flashes where a special shot struck a flight.
+    void specialMissFlashes(ve::Vec2 at);
+    struct BeamLook;
+    void beamEffect(const BeamLook& look, MainObject* shooter, Shot* shot, ve::Vec2 from, ve::Vec2 to, bool on_flight);
 
     // The rules of hit resolution (gameplay/GameplayHits.cpp); `at` is the hit
     // point in layer space.
