@@ -111,21 +111,28 @@ TEST_F(Replays, TapsWhileClimbingOrWhileShotsFlyChangeNothing) {
 // ---- the command-line player ----------------------------------------------
 
 struct Command {
-    std::string output;
+    std::string output;  // standard output
+    std::string log;     // standard error: the engine's log lines
     int status = -1;
 };
 
-// `environment`: extra VAR=value words before the command.
+// `environment`: extra VAR=value words before the command. The data folder
+// also receives the log.
 Command runVelvo(const std::string& data, const std::string& arguments, const std::string& environment = "") {
+    const std::string logFile = data + "velvo.log";
     const std::string line = environment + " VELVO_DATA_DIR='" + data +
                              "' VELVO_AUDIO=silent VELVO_TIME_URLS='https://127.0.0.1:9/,https://127.0.0.1:9/' '" +
-                             VELVO_BINARY_DIR + "/velvo' " + arguments + " 2>/dev/null";
+                             VELVO_BINARY_DIR + "/velvo' " + arguments + " 2>'" + logFile + "'";
     Command result;
     FILE* pipe = ::popen(line.c_str(), "r");
     if (!pipe) return result;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
     result.status = ::pclose(pipe);
+    if (FILE* log = std::fopen(logFile.c_str(), "r")) {
+        while (std::fgets(buffer, sizeof buffer, log)) result.log += buffer;
+        std::fclose(log);
+    }
     return result;
 }
 
@@ -145,6 +152,7 @@ TEST(CommandLine, AutoplayPrintsTheSameSummaryForTheSameSeedAndWritesScreenshots
     EXPECT_GE(std::stoi(m[1]), 1) << "twenty seconds are enough for the first level";
     EXPECT_GE(std::stoi(m[2]), 5);
     EXPECT_EQ(a.output, b.output) << "screenshots or not, the same seed plays the same run";
+    EXPECT_EQ(a.log.find("missing file"), std::string::npos) << a.log;
 
     for (const char* name : {"frame_000600.png", "frame_001200.png"})
         EXPECT_GT(std::filesystem::file_size(shots.path() + name), 1000u) << name;
