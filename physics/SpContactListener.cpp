@@ -6,7 +6,7 @@
 namespace {
 
 // Reserved once so that an ordinary frame never grows the queues.
-constexpr std::size_t kQueueReserve = 64;
+constexpr std::size_t kQueueReserve = 512;
 
 SPPhysicsContact recordOf(b2Contact* contact) {
     SPPhysicsContact record;
