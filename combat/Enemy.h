@@ -47,7 +47,7 @@ public:
 
     // Mirrors the figure; the hearts of a mirrored enemy stay readable. Hides
     // the node's setter, so call it on an Enemy.
-    void setScaleX(float scaleX);
+    void setScaleX(float scaleX) override;
 
     bool in_play = false;
     ENEMY_TYPE enemy_type = ENEMY_TYPE(0);

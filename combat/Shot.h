@@ -60,7 +60,7 @@ public:
     void tailDisable();
 
     // Removes the trail first, then the shot.
-    void removeFromParentAndCleanup(bool cleanup);
+    void removeFromParentAndCleanup(bool cleanup) override;
     // A shot taken away with clean-up by any path also takes its trail away.
     void cleanup() override;
 

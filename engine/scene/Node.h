@@ -45,8 +45,8 @@ public:
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
     virtual void setScale(float scale);
-    void setScaleX(float sx);
-    void setScaleY(float sy);
+    virtual void setScaleX(float sx);
+    virtual void setScaleY(float sy);
     // Only meaningful when scaleX == scaleY.
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
@@ -65,7 +65,7 @@ public:
     void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren(bool cleanup = true);
     void removeFromParent() { removeFromParentAndCleanup(true); }
-    void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeFromParentAndCleanup(bool cleanup);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     // Children in drawing order (z-order, then order of arrival).
