@@ -36,8 +36,9 @@ constexpr RandomFlights kEarlyRandomFlights[] = {
 };
 
 // From level 7 on a difficulty is rolled. Each share is base + slope × a, a
-// the run's difficulty coefficient (positive a: a losing player gets easier
-// flights); the four always total 100.
+// the run's difficulty coefficient (negative after a run of lost games, so a
+// losing player gets easier flights; positive after a run of won levels); the
+// four always total 100.
 struct Share {
     int base, slope;
 };
