@@ -143,3 +143,51 @@ TEST_F(EnemyTest, AMirroredEnemyShowsItsHeartsUnmirrored) {
         EXPECT_FALSE(shownMirrored()) << "after setScaleX(" << scale << ")";
     }
 }
+
+namespace {
+
+// Answers the player's place as the gameplay layer does.
+class TargetDelegate : public ObjectDelegate {
+public:
+    ve::Vec2 getMainPlayerWorldPos() override { return target; }
+    ve::Vec2 target;
+};
+
+} // namespace
+
+TEST_F(EnemyTest, ReturnFireTurnsTheGunOnThePlayerFromEitherSide) {
+    struct Case {
+        bool mirrored;      // standing on the right, facing left
+        ve::Vec2 target;    // the player's world place; the enemy stands at (225, 600)
+    };
+    const Case cases[] = {
+        {false, {420, 480}}, {false, {420, 560}}, {false, {300, 200}},
+        {true, {30, 480}},   {true, {30, 560}},   {true, {150, 200}},
+    };
+    for (const Case& c : cases) {
+        Enemy* enemy = makeEnemy(ENEMY_TYPE(1), nullptr);
+        if (c.mirrored) {
+            enemy->setScaleX(-enemy->getScaleX());
+            enemy->shoot_from_right = true;
+        }
+        TargetDelegate aim;
+        aim.target = c.target;
+        enemy->delegate = &aim;
+        int done = 0;
+        enemy->prepare_to_shoot([&done] { ++done; });
+        step(17);  // just short of the 0.3 s turn
+        EXPECT_EQ(done, 0) << "the gun is still turning";
+        step(2);
+        EXPECT_EQ(done, 1);
+
+        // The gun's line, grip to muzzle point, runs through the player.
+        const ve::Vec2 grip = enemy->getGunGripWorldPosition();
+        const ve::Vec2 along = enemy->getGunMuzzleWorldPosition() - grip;
+        const ve::Vec2 wanted = c.target - grip;
+        const float cross = along.x * wanted.y - along.y * wanted.x;
+        const float dot = along.x * wanted.x + along.y * wanted.y;
+        EXPECT_NEAR(std::atan2(cross, dot) * 57.29578f, 0, 0.5f)
+            << (c.mirrored ? "mirrored" : "plain") << " enemy aiming at (" << c.target.x << ", " << c.target.y << ")";
+        enemy->removeFromParent();
+    }
+}

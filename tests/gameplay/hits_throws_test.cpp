@@ -270,3 +270,80 @@ TEST_F(Throws, ScoreLabelsStackDownwardsAndFloatAwayWithinTwoSeconds) {
 }
 
 } // namespace
+
+namespace {
+
+using Blood = HitsTest;
+
+TEST_F(Blood, DropsAreCountedSizedColouredAndThrownAwayFromTheFlightsSteps) {
+    struct Case {
+        ENEMY_TYPE type;
+        bool head, mirrored;
+        int fewest, most;      // drops
+        float smallest, largest;  // side, of Wc
+    };
+    const Case cases[] = {
+        {ENEMY_TYPE(1), false, false, 7, 10, 0.008f, 0.0125f},
+        {ENEMY_TYPE(1), true, true, 20, 25, 0.01f, 0.015f},
+        {ENEMY_TYPE(20003), false, true, 7, 10, 0.008f, 0.0125f},
+        {ENEMY_TYPE(20003), true, false, 20, 25, 0.01f, 0.015f},
+    };
+    const ve::Vec2 at(200, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << (c.head ? " head" : " body")
+                                          << (c.mirrored ? " mirrored" : ""));
+        Enemy* enemy = enemyOn(tower[1], 5, c.type);
+        const ve::Color3B colour =
+            Enemy::is_boss(c.type) ? Game::get_boss_blood_color(c.type) : enemy->torso_sprite->getColor();
+        Stairs* flight = tower[2];
+        flight->mirrored = c.mirrored;
+        const size_t before = layer->loose_parts.size();
+        layer->blood_on_stairs_explode_effect(at, flight, c.head, enemy);
+
+        const int drops = int(layer->loose_parts.size() - before);
+        EXPECT_GE(drops, c.fewest);
+        EXPECT_LE(drops, c.most);
+        for (size_t i = before; i < layer->loose_parts.size(); ++i) {
+            auto* drop = dynamic_cast<BloodPart*>(layer->loose_parts[i].get());
+            ASSERT_NE(drop, nullptr);
+            EXPECT_EQ(drop->getParent(), layer);
+            EXPECT_EQ(drop->getLocalZOrder(), 1000100);
+            EXPECT_EQ(drop->getPosition(), at);
+            EXPECT_EQ(drop->getColor(), colour);
+            EXPECT_EQ(drop->getFlight(), flight);
+            const float side = drop->getBoundingBox().size.width / wc();
+            EXPECT_GE(side, c.smallest * 0.999f);
+            EXPECT_LE(side, c.largest * 1.001f);
+            // Up and away from the steps: to the left off a mirrored flight.
+            const b2Vec2 v = drop->body->GetLinearVelocity();
+            EXPECT_NEAR(v.Length() / wc(), 0.09f, 0.0101f);
+            if (c.mirrored)
+                EXPECT_LE(v.x, 1e-4f);
+            else
+                EXPECT_GE(v.x, -1e-4f);
+        }
+        flight->mirrored = false;
+    }
+}
+
+TEST_F(Blood, BulletSplashesGrowWiderOnTheHead) {
+    Shot* shot = bullet(4, 14);
+    for (bool head : {false, true}) {
+        layer->shot_explode_effect(ve::Vec2(150, 250), head, ve::Color3B(10, 20, 30), shot);
+        ve::Sprite* splash = nullptr;
+        for (ve::Node* child : layer->getChildren())
+            if (auto* s = dynamic_cast<ve::Sprite*>(child); s && child->getLocalZOrder() == 1000100 &&
+                                                           s->getColor() == ve::Color3B(10, 20, 30) &&
+                                                           s->getNumberOfRunningActions() > 0)
+                splash = s;
+        ASSERT_NE(splash, nullptr);
+        ve::RefPtr<ve::Sprite> held(splash);
+        EXPECT_NEAR(splash->getBoundingBox().size.width / wc(), 0.02f, 1e-4f);
+        for (int i = 0; i < 20; ++i) director()->step(hits_test::kFrame);  // 0.33 s of 0.35
+        EXPECT_NEAR(splash->getBoundingBox().size.width / wc(), head ? 0.3f : 0.15f, 0.01f);
+        for (int i = 0; i < 3; ++i) director()->step(hits_test::kFrame);
+        EXPECT_EQ(splash->getParent(), nullptr) << "the splash removes itself";
+    }
+}
+
+} // namespace
