@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/SpaceDirector.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "gameplay/DroppedArmor.h"
 #include "gameplay/LooseParts.h"
@@ -323,6 +324,55 @@ TEST_F(Blood, DropsAreCountedSizedColouredAndThrownAwayFromTheFlightsSteps) {
                 EXPECT_GE(v.x, -1e-4f);
         }
         flight->mirrored = false;
+    }
+}
+
+TEST_F(Blood, LauncherBulletsExplodeAtTheirSizeMirroredOnlyWhereTheyMayBe) {
+    // The explosion's width in its setup pose at scale 1.
+    ve::RefPtr<ve::SkeletonNode> reference(
+        SpaceDirector::get_spine_skeleton_animation("spine/explosion/", "explosion", true, true));
+    ASSERT_NE(reference.get(), nullptr);
+    reference->clearTracks();
+    reference->update(0);
+    const float setupWidth = reference->getBoundingBox().size.width;
+    ASSERT_GT(setupWidth, 0);
+    listen();
+    struct Case {
+        int gun;
+        bool from_right;
+        float narrowest, widest;  // of Wc
+        bool may_mirror;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {64, false, 0.3f, 0.4f, false, "ev_expl_cannon"},   {64, true, 0.3f, 0.4f, false, "ev_expl_cannon"},
+        {67, false, 0.25f, 0.4f, true, "ev_expl_hk69"},     {69, false, 0.185f, 0.25f, false, "ev_expl_mk2"},
+        {72, false, 0.15f, 0.2f, true, "ev_expl_grenade"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "gun " << c.gun << (c.from_right ? " from the right" : ""));
+        for (int round = 0; round < 8; ++round) {
+            Shot* shot = bullet(4, c.gun);
+            shot->setShoot_from_right(c.from_right);
+            forget();
+            std::vector<ve::Node*> before(layer->getChildren().begin(), layer->getChildren().end());
+            layer->shot_explode_effect(ve::Vec2(150, 250), false, ve::Color3B::white(), shot);
+            ve::SkeletonNode* blast = nullptr;
+            for (ve::Node* child : layer->getChildren())
+                if (std::find(before.begin(), before.end(), child) == before.end())
+                    blast = dynamic_cast<ve::SkeletonNode*>(child);
+            ASSERT_NE(blast, nullptr);
+            EXPECT_EQ(blast->getLocalZOrder(), 1000100);
+            EXPECT_EQ(blast->getPosition(), ve::Vec2(150, 250));
+            const float width = std::fabs(blast->getScaleX()) * setupWidth / wc();
+            EXPECT_GE(width, c.narrowest * 0.999f);
+            EXPECT_LE(width, c.widest * 1.001f);
+            EXPECT_EQ(heard(), std::vector<std::string>{c.sound});
+            if (c.from_right) EXPECT_LT(blast->getScaleX(), 0) << "a shot from the right explodes mirrored";
+            else if (!c.may_mirror) EXPECT_GT(blast->getScaleX(), 0) << "never mirrored at random";
+            blast->removeFromParent();
+            shot->removeFromParent();
+        }
     }
 }
 
