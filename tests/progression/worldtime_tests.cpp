@@ -148,6 +148,10 @@ TEST(WorldTimeDate, DateTextReadsAsLocalTimeOnlyWhenItMatches) {
 }
 
 TEST(WorldTimeEndpoints, HttpsByDefaultAndReplacedByTheEnvironment) {
+    // The test run points network time at a closed local port; keep that for
+    // whatever runs after this test in the same process.
+    const char* given = std::getenv("VELVO_TIME_URLS");
+    const std::string saved = given ? given : "";
     SPWorldTimeRequest::setEndpoints({});
     ::unsetenv("VELVO_TIME_URLS");
     for (const std::string& url : SPWorldTimeRequest::endpoints()) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
@@ -161,7 +165,8 @@ TEST(WorldTimeEndpoints, HttpsByDefaultAndReplacedByTheEnvironment) {
     SPWorldTimeRequest::setEndpoints({"http://127.0.0.1:1/", "http://127.0.0.1:2/"});  // the setting wins
     EXPECT_EQ(SPWorldTimeRequest::endpoints()[1], "http://127.0.0.1:2/");
     SPWorldTimeRequest::setEndpoints({});
-    ::unsetenv("VELVO_TIME_URLS");
+    if (given) ::setenv("VELVO_TIME_URLS", saved.c_str(), 1);
+    else ::unsetenv("VELVO_TIME_URLS");
 }
 
 TEST_F(WorldTimeTest, ReplyWithADateSetsTheTimeAndStartsTheTick) {
