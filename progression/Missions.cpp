@@ -1,7 +1,6 @@
 #include "progression/Missions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "core/Game.h"
@@ -55,11 +54,8 @@ const MissionRow* row(MISSION mission) {
     return (mission >= 0 && mission < MISSION_COUNT) ? &kMissions[mission] : nullptr;
 }
 
-std::string key(const char* pattern, int number) {
-    char text[48];
-    std::snprintf(text, sizeof text, pattern, number);
-    return text;
-}
+// Titles are short printf patterns with one number, like the store's keys.
+std::string key(const char* pattern, int number) { return SPUserDefault::numberedKey(pattern, number); }
 
 std::string counter_key(MISSION mission) { return key("xmission_%i", mission); }
 std::string notify_key(MISSION mission) { return key("didseemissunlock_notify_%i", mission); }
