@@ -44,7 +44,7 @@
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Gameplayb2d.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "progression/ShopManager.h"
 #include "scenes/RunScene.h"

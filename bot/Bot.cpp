@@ -26,8 +26,6 @@ constexpr int kHoldAfterTrigger = 20;
 // settles for passing under the body.
 constexpr int kMissPatienceFrames = 300;
 // Running sequences of a figure that is not standing still.
-constexpr int kClimbTag = 331;
-constexpr int kWalkInTag = 332;
 
 float degrees(float radians) { return radians * 57.29577951308232f; }
 
@@ -114,7 +112,7 @@ Enemy* Bot::target() const {
     Stairs* above = gameplay_->get_next_stairs(player->stairs);
     Enemy* enemy = above ? above->enemy : nullptr;
     if (!enemy || !enemy->in_play || enemy->killed || enemy->moving_up || !enemy->isVisible()) return nullptr;
-    if (enemy->getNumberOfRunningActionsByTag(kWalkInTag) || enemy->getNumberOfRunningActionsByTag(kClimbTag))
+    if (enemy->getNumberOfRunningActionsByTag(Gameplayb2d::kWalkInActionTag) || enemy->getNumberOfRunningActionsByTag(Gameplayb2d::kClimbActionTag))
         return nullptr;
     return enemy;
 }

@@ -5,8 +5,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "platform/DesktopNativeHelper.h"
 #include "platform/NativeHelper.h"
+#include "platform/OfflineNativeHelper.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ namespace {
 struct Slots {
     PlatformOptions options;
     std::shared_ptr<NativeHelper> helper;
+    PlatformManager::HelperFactory defaultHelper;
     PlatformManager::VideoCallBack video;
     PlatformManager::ShareCallBack share;
     PlatformManager::NameCallBack name;
@@ -65,8 +66,11 @@ const PlatformOptions& PlatformManager::options() { return slots().options; }
 
 void PlatformManager::setNativeHelper(std::shared_ptr<NativeHelper> helper) { slots().helper = std::move(helper); }
 
+void PlatformManager::registerDefaultHelper(HelperFactory factory) { slots().defaultHelper = std::move(factory); }
+
 NativeHelper& PlatformManager::nativeHelper() {
-    if (!slots().helper) slots().helper = std::make_shared<DesktopNativeHelper>();
+    if (!slots().helper && slots().defaultHelper) slots().helper = slots().defaultHelper();
+    if (!slots().helper) slots().helper = std::make_shared<OfflineNativeHelper>();
     return *slots().helper;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "core/WorldIds.h"
 #include "engine/scene/Layer.h"
 #include "gameplay/GameplayDelegate.h"
 
@@ -58,7 +59,7 @@ struct RunTally {
 class RunScene : public ve::Layer, public GameplayDelegate {
 public:
     // The main layer's tag (the mission banner looks for it).
-    static constexpr int kLayerTag = 11247;
+    static constexpr int kLayerTag = node_tag::kMainLayer;
     static constexpr int kGameplayZ = 50;
 
     // A new scene with a new run layer tagged kLayerTag, the run prepared and

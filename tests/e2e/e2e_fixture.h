@@ -38,7 +38,7 @@
 #include "gameplay/Gameplayb2d.h"
 #include "gameplay/Stairs.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "progression/ShopManager.h"
 #include "scenes/RunScene.h"

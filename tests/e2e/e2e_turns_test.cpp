@@ -2,16 +2,16 @@
 // that saves the first one, the death that ends the run, the continue, and
 // a boss that survives a body hit.
 #include "e2e/e2e_fixture.h"
+#include "gameplay/Gameplayb2d.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kClimbTag = 331;
 constexpr int kReturnFireDelayFrames = 12;   // 0.2 s
 constexpr int kPlayerFollowsFrames = 24;     // 0.4 s
 constexpr int kTurnFrames = 20 * kFramesPerSecond;
 
-bool climbing(const ve::Node* figure) { return figure->getNumberOfRunningActionsByTag(kClimbTag) > 0; }
+bool climbing(const ve::Node* figure) { return figure->getNumberOfRunningActionsByTag(Gameplayb2d::kClimbActionTag) > 0; }
 
 // The frame (counted by `frame`) on which each moment of a missed trigger
 // was first seen.

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "engine/platform/UserDefault.h"
-#include "platform/DesktopNativeHelper.h"
+#include "platform/desktop/DesktopNativeHelper.h"
 #include "platform_fixture.h"
 
 namespace {

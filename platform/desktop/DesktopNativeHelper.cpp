@@ -1,4 +1,4 @@
-#include "platform/DesktopNativeHelper.h"
+#include "platform/desktop/DesktopNativeHelper.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
