@@ -22,6 +22,7 @@
 #include "combat/Weapon.h"
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
+#include "core/ScreenLayout.h"
 #include "core/Settings.h"
 #include "core/SoundDirector.h"
 #include "core/WorldIds.h"
@@ -62,7 +63,6 @@ const ve::Color3B kHeadshotColour(244, 193, 79);
 const ve::Color3B kArmourSplash(130, 224, 68);
 const ve::Color3B kCharred(20, 20, 20);
 constexpr const char* kLabelFont = "fonts/Triomphe-Bold-autoinstr.ttf";
-constexpr float kHeaderRow = 0.965f;  // of the overlay's height
 
 constexpr MISSION kHeadshotMissions[] = {MISSION(2), MISSION(3), MISSION(4)};
 constexpr const char* kBossHitVoices[] = {"voices/ev_voice_hit_1", "voices/ev_voice_hit_2", "voices/ev_voice_hit_3"};
@@ -524,7 +524,8 @@ void Gameplayb2d::add_info_label(int points, bool head) {
 
     const float overlayHeight = overlay->getContentSize().height > 0 ? overlay->getContentSize().height : screen.height;
     const float x = screen.width / 2 - wc.width / 2 + 0.05f * screen.width;
-    const float y = kHeaderRow * overlayHeight - 0.1f * wc.height - 0.025f * wc.height * float(score_labels.size());
+    const float header = screen_layout::headerRowFraction(PlatformManager::isIphoneX()) * overlayHeight;
+    const float y = header - 0.1f * wc.height - 0.025f * wc.height * float(score_labels.size());
     label->setPosition(ve::Vec2(x, y));
     score_labels.push_back(label);
 

@@ -59,13 +59,7 @@ void SPButton::onEnter() {
     // Registered on entering (not in init) so that a button cleaned up and
     // added again gets its listener back.
     if (listener_ && listener_->isRegistered()) return;
-    listener_ = ve::EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](ve::Touch* t) { return onTouchBegan(t); };
-    listener_->onTouchMoved = [this](ve::Touch* t) { onTouchMoved(t); };
-    listener_->onTouchEnded = [this](ve::Touch* t) { onTouchEnded(t); };
-    listener_->onTouchCancelled = [this](ve::Touch* t) { onTouchCancelled(t); };
-    ve::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    listener_ = ve::forwardTouches(*ve::Director::getInstance()->getEventDispatcher(), this);
 }
 
 ve::Sprite* SPButton::getContentSprite() {
