@@ -9,6 +9,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Node.h"
+#include "platform/PlatformManager.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ constexpr int kStreakStepPerLevel = 3;
 constexpr int kPromotions[] = {9, 10, 11};
 
 constexpr const char* kShareHashtag = "#Velvo";
-constexpr const char* kStoreLink = "https://velvo.example/store";
 
 std::vector<Game::CoinsObserver>& coinsObservers() {
     static std::vector<Game::CoinsObserver> observers;
@@ -177,6 +177,6 @@ void Game::setMissionBannerPresenter(MissionBannerPresenter presenter) { bannerP
 std::string Game::getShareText() {
     char text[256];
     std::snprintf(text, sizeof text, "I've just scored %i in %s game! %s Can you beat me?", getScore(0), kShareHashtag,
-                  kStoreLink);
+                  PlatformManager::storePage());
     return text;
 }

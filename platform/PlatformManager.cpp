@@ -30,6 +30,7 @@ Slots& slots() {
 
 // The pages the game links to. Fixed: nothing the player or a report supplies
 // ever becomes part of an address.
+constexpr const char* kStorePage = "https://velvo.example/store";
 constexpr const char* kFacebookPage = "https://www.facebook.com/velvogame";
 constexpr const char* kInstagramPage = "https://www.instagram.com/velvogame";
 constexpr const char* kFacebookStudioPage = "https://www.facebook.com/velvostudio";
@@ -85,6 +86,8 @@ bool PlatformManager::isHeyzapAvailable() { return nativeHelper().isHeyzapAvaila
 void PlatformManager::fetchHeyzapVideoAd() { nativeHelper().fetchHeyzapVideoAd(); }
 void PlatformManager::showHeyzapVideoAdWithCallBack() { nativeHelper().showHeyzapVideoAdWithCallBack(); }
 
+void PlatformManager::open_store_page() { nativeHelper().openUrl(kStorePage); }
+const char* PlatformManager::storePage() { return kStorePage; }
 void PlatformManager::open_facebook() { nativeHelper().openUrl(kFacebookPage); }
 void PlatformManager::open_instagram() { nativeHelper().openUrl(kInstagramPage); }
 void PlatformManager::open_facebook_quarne() { nativeHelper().openUrl(kFacebookStudioPage); }

@@ -73,6 +73,9 @@ public:
     static void open_instagram_quarne();
     // Store page of another game of ours (promotions 9, 10, 11); others do nothing.
     static void open_game(int promo);
+    // The game's own listing on the store (to rate it), and its address.
+    static void open_store_page();
+    static const char* storePage();
 
     // ---- sharing ----
     static void share(const std::string& imagePath, const std::string& text);

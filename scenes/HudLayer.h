@@ -9,7 +9,7 @@
 // them, and each reports through its call-back (skipped while unset).
 #include <functional>
 
-#include "combat/EnemyType.h"
+#include "core/GameIds.h"
 #include "scenes/BossLifeBar.h"
 #include "scenes/GameLayer.h"
 #include "scenes/LevelBar.h"

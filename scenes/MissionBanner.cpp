@@ -4,6 +4,7 @@
 #include "combat/Weapon.h"
 #include "core/Game.h"
 #include "core/SoundDirector.h"
+#include "core/ScreenLayout.h"
 #include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
@@ -24,14 +25,6 @@ constexpr float kBannerMoveSeconds = 0.5f, kBannerHoldSeconds = 2.0f, kBannerEla
 // height is half the picture's).
 constexpr float kBannerFigureWidth = 0.15f, kBannerFigureHeight = 0.18f, kBannerFigureX = 0.25f;
 
-// The screens' 9:16 container inside a layer of `size`: as wide as the layer
-// and 1.77 times as high, or the full height (and 0.5625 of it wide) when that
-// would not fit.
-float containerHeight(const ve::Size& size) {
-    float tall = size.width * 1.77f;
-    return tall > size.height ? size.height : tall;
-}
-
 } // namespace
 
 void MissionBanner::install() { Game::setMissionBannerPresenter(&MissionBanner::show); }
@@ -47,7 +40,7 @@ void MissionBanner::show(int mission) {
     if (!banner) return;
     banner->setActive(false);
     const ve::Size layer = mainLayer->getContentSize();
-    banner->setScale(kBannerHeight * containerHeight(layer) / banner->getContentSize().height);
+    banner->setScale(kBannerHeight * screen_layout::containerSize(layer).height / banner->getContentSize().height);
     const ve::Size screen = scene->getContentSize();
     const ve::Vec2 start(screen.width * 0.5f, screen.height + banner->getBoundingBox().size.height * 0.5f);
     banner->setPosition(start);

@@ -130,7 +130,7 @@ TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
     const std::string opener = inFolder("opener.sh");
     velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
     ::chmod(opener.c_str(), 0755);
-    auto desktop = std::make_shared<DesktopNativeHelper>(opener);
+    auto desktop = std::make_shared<DesktopNativeHelper>(opener, false);
     PlatformManager::setNativeHelper(desktop);
 
     PlatformManager::open_facebook();
