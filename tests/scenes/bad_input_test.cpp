@@ -66,7 +66,7 @@ TEST_F(BadInputTest, AStoredPacingCounterOfAnyKindNeverBreaksTheRatePopupsTurn) 
     for (const char* text : {"abc", "-99999999999", "99999999999"}) {
         SPUserDefault::getInstance()->setStringForKey("rate_delay_counter", text);
         const int stored = RatePopup::get_rate_delay_counter();
-        EXPECT_EQ(RatePopup::due_on_preparation(false), stored < 1) << text;
+        EXPECT_EQ(RatePopup::dueOnPreparation(false), stored < 1) << text;
     }
 }
 

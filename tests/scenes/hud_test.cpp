@@ -104,10 +104,10 @@ TEST_F(HudTest, TheMenuFillsFollowTheirRules) {
         {2, 0, 0},      // no catalogue: nothing to fill
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HudLayer::owned_percent(c.owned, c.total), c.percent) << c.owned << " of " << c.total;
-    EXPECT_FLOAT_EQ(HudLayer::defeated_percent(1, 3), 100.0f / 3);
-    EXPECT_FLOAT_EQ(HudLayer::defeated_percent(0, 0), 0);
-    EXPECT_FLOAT_EQ(HudLayer::defeated_percent(5, 3), 100);
+        EXPECT_EQ(HudLayer::ownedPercent(c.owned, c.total), c.percent) << c.owned << " of " << c.total;
+    EXPECT_FLOAT_EQ(HudLayer::defeatedPercent(1, 3), 100.0f / 3);
+    EXPECT_FLOAT_EQ(HudLayer::defeatedPercent(0, 0), 0);
+    EXPECT_FLOAT_EQ(HudLayer::defeatedPercent(5, 3), 100);
 }
 
 TEST_F(HudTest, TheShopFillShowsTheGunsOwnedOfTheCatalogue) {

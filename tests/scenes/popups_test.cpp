@@ -124,8 +124,8 @@ TEST_F(RateTest, ThePopupWaitsItsTurnAndNeverComesWhileOnlyTheStartingGunIsOwned
             SCOPED_TRACE("counter " + std::to_string(c.counter) + (c.moreGuns ? ", two guns" : ", one gun") +
                          (c.rated ? ", rated" : "") + (c.bossList ? ", boss list" : ""));
             RatePopup::set_rate_delay_counter(c.counter);
-            RatePopup::set_pressed_rate(c.rated);
-            EXPECT_EQ(RatePopup::due_on_preparation(c.bossList), c.due);
+            RatePopup::setPressedRate(c.rated);
+            EXPECT_EQ(RatePopup::dueOnPreparation(c.bossList), c.due);
             EXPECT_EQ(RatePopup::get_rate_delay_counter(), c.counterAfter);
         }
     }
@@ -135,7 +135,7 @@ TEST_F(RateTest, LevelAfterLevelWithOnlyTheStartingGunThePopupIsPutOffAgain) {
     EXPECT_EQ(RatePopup::get_rate_delay_counter(), 5) << "the stored default";
     int putOff = 0;
     for (int level = 0; level < 20; ++level) {
-        EXPECT_FALSE(RatePopup::due_on_preparation(false)) << "level " << level;
+        EXPECT_FALSE(RatePopup::dueOnPreparation(false)) << "level " << level;
         putOff += RatePopup::get_rate_delay_counter() == 3 ? 1 : 0;
         // A completed level counts the pacing down, as the scene does.
         RatePopup::set_rate_delay_counter(std::max(0, RatePopup::get_rate_delay_counter() - 1));
