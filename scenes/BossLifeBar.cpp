@@ -27,12 +27,12 @@ constexpr float kHideSeconds = 0.3f;
 
 BossLifeBar* BossLifeBar::create() { return ve::createObject<BossLifeBar>(); }
 
-void BossLifeBar::prepare(float height, int max_hp) {
+void BossLifeBar::prepare(float height, int maxHp) {
     if (heart_) heart_->removeFromParent();
     if (bar_) bar_->removeFromParent();
     setContentSize(ve::Size(0, height));
-    max_hp_ = max_hp;
-    current_hp_ = 0;
+    maxHp_ = maxHp;
+    currentHp_ = 0;
 
     bar_ = screen_parts::picture(kBarPicture);
     bar_->setColor(kGrey);
@@ -56,10 +56,10 @@ void BossLifeBar::prepare(float height, int max_hp) {
 }
 
 void BossLifeBar::set_current_hp(int hp, bool animated) {
-    current_hp_ = hp;
+    currentHp_ = hp;
     if (!fill_) return;
     const float percent =
-        max_hp_ > 0 ? std::clamp(100.0f * static_cast<float>(hp) / static_cast<float>(max_hp_), 0.0f, 100.0f) : 0.0f;
+        maxHp_ > 0 ? std::clamp(100.0f * static_cast<float>(hp) / static_cast<float>(maxHp_), 0.0f, 100.0f) : 0.0f;
     fill_->stopActionByTag(kRefillTag);
     fill_->stopActionByTag(kFillTag);
     heart_->stopAllActionsByTag(kFillTag);

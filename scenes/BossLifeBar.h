@@ -15,9 +15,9 @@ public:
     static BossLifeBar* create();
 
     // Builds the heart and the bar `height` points high in all, the fill
-    // empty; `max_hp` hit points fill the bar (0 or less: it never fills).
+    // empty; `maxHp` hit points fill the bar (0 or less: it never fills).
     // Replaces an earlier build.
-    void prepare(float height, int max_hp);
+    void prepare(float height, int maxHp);
     // The fill to hp ÷ max (kept within 0..100 %), over 0.2 s when
     // `animated`; at 0 the heart also greys over 0.3 s.
     void set_current_hp(int hp, bool animated);
@@ -27,8 +27,8 @@ public:
     // Heart and bar (the fill with them) to transparent, over 0.3 s when animated.
     void hide_indicator(bool animated);
 
-    int getCurrentHp() const { return current_hp_; }
-    int getMaxHp() const { return max_hp_; }
+    int getCurrentHp() const { return currentHp_; }
+    int getMaxHp() const { return maxHp_; }
     ve::Sprite* getHeart() const { return heart_.get(); }
     ve::Sprite* getBar() const { return bar_.get(); }
     ve::ProgressTimer* getFill() const { return fill_.get(); }
@@ -44,6 +44,6 @@ private:
     ve::RefPtr<ve::Sprite> heart_;  // children; the fill is the bar's child
     ve::RefPtr<ve::Sprite> bar_;
     ve::RefPtr<ve::ProgressTimer> fill_;
-    int current_hp_ = 0;
-    int max_hp_ = 0;
+    int currentHp_ = 0;
+    int maxHp_ = 0;
 };

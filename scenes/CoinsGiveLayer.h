@@ -28,6 +28,7 @@ public:
     ve::Node* getRewardGroup() const { return group_.get(); }
     ve::Label* getAmountLabel() const { return amount_.get(); }
     ve::Sprite* getCoin() const { return coin_.get(); }
+    ve::Sprite* getGlow() const { return glow_.get(); }
     // The ten sparks in the order they left; each leaves the layer once faded.
     const std::vector<ve::RefPtr<ve::Sprite>>& getSparks() const { return sparks_; }
 

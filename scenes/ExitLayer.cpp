@@ -46,10 +46,10 @@ void ExitLayer::prepare(const std::string& text) {
     addChild(panel_.get(), 1);
 
     const ve::Size panel = panel_->getContentSize();
-    auto addButton = [&](const PanelButton& spec, std::function<void()>* callback) {
-        SPButton* button = addReportingButton(spec.picture, callback, panel_.get(), 1);
+    auto addButton = [&](const PanelButton& entry, std::function<void()>* callback) {
+        SPButton* button = addReportingButton(entry.picture, callback, panel_.get(), 1);
         ContainerLayout::scaleToWidth(button, kButtonWidth * panel.width);
-        button->setPosition(ContainerLayout::inside(panel_.get(), spec.place.x, spec.place.y));
+        button->setPosition(ContainerLayout::inside(panel_.get(), entry.place.x, entry.place.y));
         return button;
     };
     yes_ = addButton(kYes, &onYes);

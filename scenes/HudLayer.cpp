@@ -106,7 +106,7 @@ ve::ProgressTimer* addFill(SPButton* button, const ve::Color3B& tint) {
     ve::Sprite* picture = button->getContentSprite();
     ve::ProgressTimer* fill = screen_parts::barFill(kFillPicture, tint, screen_parts::kFromBottom, screen_parts::kAlongY);
     ContainerLayout::scaleToWidth(fill, picture->getContentSize().width);
-    fill->setPosition(0.5f * picture->getContentSize().width, 0.5f * picture->getContentSize().height);
+    fill->setPosition(ContainerLayout::inside(picture, 0.5f, 0.5f));
     picture->addChild(fill, kFillZ);
     return fill;
 }
@@ -189,7 +189,7 @@ void HudLayer::buildMenuRow(const ContainerLayout& l) {
     int defeated = 0;
     const std::vector<BlackListEntry> list = ShopManager::getInstance()->get_all_black_list_items();
     for (const BlackListEntry& entry : list) defeated += entry.defeated ? 1 : 0;
-    bossListFill_->setPercentage(defeated_percent(defeated, int(list.size())));
+    bossListFill_->setPercentage(defeatedPercent(defeated, int(list.size())));
 }
 
 void HudLayer::buildTopRow(const ContainerLayout& l) {
@@ -208,25 +208,25 @@ void HudLayer::buildTopRow(const ContainerLayout& l) {
 
 float HudLayer::menu_buttons_offset() const { return layout().ch(kMenuRowOffset); }
 
-int HudLayer::owned_percent(int owned, int total) {
+int HudLayer::ownedPercent(int owned, int total) {
     if (owned == 1 || total <= 0) return 0;
     const long long percent = static_cast<long long>(owned) * 100 / total;
     return static_cast<int>(std::clamp<long long>(percent, 0, 100));
 }
 
-float HudLayer::defeated_percent(int defeated, int entries) {
+float HudLayer::defeatedPercent(int defeated, int entries) {
     if (entries <= 0) return 0;
     return std::clamp(100.0f * static_cast<float>(defeated) / static_cast<float>(entries), 0.0f, 100.0f);
 }
 
 void HudLayer::refresh_guns_progress() {
     const int owned = int(ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size());
-    shopFill_->setPercentage(float(owned_percent(owned, int(Shop::get_guns().size()))));
+    shopFill_->setPercentage(float(ownedPercent(owned, int(Shop::get_guns().size()))));
 }
 
 void HudLayer::refresh_outfits_progress() {
     const int owned = int(ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_OUTFITS).size());
-    outfitsFill_->setPercentage(float(owned_percent(owned, int(Shop::get_outfits().size()))));
+    outfitsFill_->setPercentage(float(ownedPercent(owned, int(Shop::get_outfits().size()))));
 }
 
 void HudLayer::on_gameplay_start() {
@@ -311,7 +311,8 @@ void HudLayer::buildBossParts(int hearts, ENEMY_TYPE type) {
         skull_->addChild(bossName_.get());
     }
     bossName_->setString(Game::get_boss_name_by_type(type));
-    bossName_->setPosition(0.5f * skull_->getContentSize().width, kBossNameY * bossName_->getContentSize().height);
+    bossName_->setPosition(ContainerLayout::inside(skull_.get(), 0.5f, 0).x,
+                           kBossNameY * bossName_->getContentSize().height);
 }
 
 void HudLayer::bossEntrance() {
@@ -319,7 +320,7 @@ void HudLayer::bossEntrance() {
     const float skullWidth = skull_->getContentSize().width;
 
     ve::Sprite* glow = screen_parts::picture(kGlowPicture);
-    glow->setPosition(0.5f * skullWidth, 0.5f * skull_->getContentSize().height);
+    glow->setPosition(ContainerLayout::inside(skull_.get(), 0.5f, 0.5f));
     glow->setScale(0);
     glow->setOpacity(kGlowOpacity);
     skull_->addChild(glow, -1);

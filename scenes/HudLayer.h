@@ -45,9 +45,9 @@ public:
     // ---- the fills' rules ----
     // guns owned × 100 ÷ guns in the catalogue (whole numbers), 0 while only
     // one is owned (the starting gun), within 0..100.
-    static int owned_percent(int owned, int total);
+    static int ownedPercent(int owned, int total);
     // defeated ÷ entries × 100, within 0..100; 0 for an empty list.
-    static float defeated_percent(int defeated, int entries);
+    static float defeatedPercent(int defeated, int entries);
 
     // ---- what the buttons report ----
     std::function<void()> onShop, onOutfits, onBossList, onSettings, onLeaderboards, onShare;

@@ -34,17 +34,17 @@ int RatePopup::get_rate_delay_counter() { return SPUserDefault::getInstance()->g
 
 void RatePopup::set_rate_delay_counter(int levels) { SPUserDefault::getInstance()->setIntegerForKey(kDelayKey, levels); }
 
-bool RatePopup::get_pressed_rate() { return SPUserDefault::getInstance()->getBoolForKey(kPressedKey, false); }
+bool RatePopup::getPressedRate() { return SPUserDefault::getInstance()->getBoolForKey(kPressedKey, false); }
 
-void RatePopup::set_pressed_rate(bool pressed) { SPUserDefault::getInstance()->setBoolForKey(kPressedKey, pressed); }
+void RatePopup::setPressedRate(bool pressed) { SPUserDefault::getInstance()->setBoolForKey(kPressedKey, pressed); }
 
-bool RatePopup::due_on_preparation(bool boss_list_open) {
+bool RatePopup::dueOnPreparation(bool bossListOpen) {
     if (get_rate_delay_counter() >= 1) return false;
     if (ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size() == 1) {
         set_rate_delay_counter(kDelayOneGun);
         return false;
     }
-    if (get_pressed_rate() || boss_list_open) return false;
+    if (getPressedRate() || bossListOpen) return false;
     set_rate_delay_counter(kDelayAfterOffer);
     return true;
 }

@@ -20,15 +20,15 @@ public:
     static int get_rate_delay_counter();
     static void set_rate_delay_counter(int levels);
     // "pressed_rate": the player opened the store page to rate.
-    static bool get_pressed_rate();
-    static void set_pressed_rate(bool pressed);
+    static bool getPressedRate();
+    static void setPressedRate(bool pressed);
 
     // The popup's turn in a scene's preparation, once the daily reward did
     // not open: when the counter has run down, a player with only the
     // starting gun waits 3 more levels; otherwise, unless the player rated
     // already or the boss list is open, the counter restarts at 10 and the
     // answer is true: open the popup now.
-    static bool due_on_preparation(bool boss_list_open);
+    static bool dueOnPreparation(bool bossListOpen);
 
     // ---- what the buttons report ----
     std::function<void()> onNoThanks, onSure;

@@ -107,6 +107,12 @@ private:
     int fellThrough_ = 0;
 };
 
+inline void expectRectNear(const ve::Rect& actual, const ve::Rect& expected, float tolerance = 1e-3f) {
+    app_test::expectNear(actual.origin, expected.origin, tolerance);
+    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << "width";
+    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << "height";
+}
+
 inline ::testing::AssertionResult near(ve::Color4B actual, ve::Color3B expected, int tolerance) {
     auto off = [&](int a, int e) { return a - e > tolerance || e - a > tolerance; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b))
