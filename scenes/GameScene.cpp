@@ -202,7 +202,7 @@ void GameScene::game_prepare() {
         didSelect_menu_bosslist();
         bossListOpen = true;
     }
-    if (!check_daily_reward_to_spawn() && RatePopup::due_on_preparation(bossListOpen)) open_rate_popup();
+    if (!check_daily_reward_to_spawn() && RatePopup::dueOnPreparation(bossListOpen)) open_rate_popup();
     prepared_ = true;
 }
 
@@ -700,7 +700,7 @@ void GameScene::didSelect_rate_sure() {
 
 void GameScene::didSelect_menu_rate() {
     PlatformManager::open_store_page();
-    RatePopup::set_pressed_rate(true);
+    RatePopup::setPressedRate(true);
 }
 
 // ---- leaderboards ---------------------------------------------------------------
