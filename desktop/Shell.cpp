@@ -78,6 +78,10 @@ const ValueOption kValueOptions[] = {
          o.every = unsigned(n);
          return true;
      }, "a frame count above 0"},
+    {"--demo", [](ShellOptions& o, const std::string& v) {
+         o.demo = v;
+         return !v.empty();
+     }, "a demo name"},
     {"--resources", [](ShellOptions& o, const std::string& v) {
          if (v.empty()) return false;
          o.resources.push_back(v);
@@ -171,6 +175,7 @@ int runWindowed(const ShellOptions& options, std::unique_ptr<ve::Application>& a
             case ve::WindowEvent::Type::PointerDown: events->dispatchTouchBegan(0, world); break;
             case ve::WindowEvent::Type::PointerMove: events->dispatchTouchMoved(0, world); break;
             case ve::WindowEvent::Type::PointerUp: events->dispatchTouchEnded(0, world); break;
+            case ve::WindowEvent::Type::Wheel: events->dispatchMouseWheel(world, e.wheel); break;
             case ve::WindowEvent::Type::Back: events->dispatchKey(ve::KeyCode::Back); break;
             case ve::WindowEvent::Type::FocusLost:
                 if (!background) {
@@ -270,7 +275,8 @@ std::string shellUsage() {
            "  --screenshots  write frame_NNNNNN.png every N frames (--every, default 60)\n"
            "  --resources    folder searched before the generated asset pack\n"
            "  --autoplay     let the bot play; a one-line summary at the end\n"
-           "  --fake-ads     rewarded videos are simulated and always watched\n";
+           "  --fake-ads     rewarded videos are simulated and always watched\n"
+           "  --demo NAME    run a widget demonstration instead of the game (lists)\n";
 }
 
 std::string screenshotName(unsigned frame) {

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/render/Label.h"
+#include "widgets/TouchListener.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ void SPButton::onEnter() {
     // Registered on entering (not in init) so that a button cleaned up and
     // added again gets its listener back.
     if (listener_ && listener_->isRegistered()) return;
-    listener_ = ve::EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](ve::Touch* t) { return onTouchBegan(t); };
-    listener_->onTouchMoved = [this](ve::Touch* t) { onTouchMoved(t); };
-    listener_->onTouchEnded = [this](ve::Touch* t) { onTouchEnded(t); };
-    listener_->onTouchCancelled = [this](ve::Touch* t) { onTouchCancelled(t); };
+    listener_ = makeWidgetTouchListener(this);
     ve::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
 }
 
