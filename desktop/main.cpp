@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "bot/Autoplay.h"
+#include "desktop/ListsDemo.h"
 #include "desktop/Shell.h"
 #include "platform/PlatformManager.h"
 
@@ -13,6 +14,7 @@ namespace {
 std::unique_ptr<Autoplay> autoplay;
 
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
+    if (options.demo == "lists") return velvo::createListsDemo();
     if (options.fakeAds) PlatformManager::configure({.fakeAds = true});
     if (options.autoplay) {
         autoplay = std::make_unique<Autoplay>();
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!velvo::parseShellOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "velvo: %s\n%s", error.c_str(), velvo::shellUsage().c_str());
+        return 2;
+    }
+    if (!options.demo.empty() && options.demo != "lists") {
+        std::fprintf(stderr, "velvo: no demo called \"%s\" (there is: lists)\n", options.demo.c_str());
         return 2;
     }
     if (options.help) {

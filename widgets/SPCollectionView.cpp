@@ -515,7 +515,8 @@ void SPCollectionView::addCell(SPCollectionViewCell* cell, int section, int item
 }
 
 void SPCollectionView::reloadCell(int section, int item) {
-    if (!delegate_) return;
+    // A recycling view gives an item off the screen its content when it shows.
+    if (!delegate_ || (recycleCells_ && !getCellAt(section, item))) return;
     SPCollectionViewCell* cell = delegate_->getCellItem(this, section, item);
     if (!cell) return;
     cell->setSectionIndex(section);

@@ -479,7 +479,10 @@ void SPScrollView::updateIndicator(float dt) {
     bar->setPosition(getContentSize().width - kIndicatorInset * box.width + indicatorPosOffset_.x,
                      kIndicatorMargin * viewH + box.height * 0.5f + ((1 - 2 * kIndicatorMargin) * viewH - box.height) * (1 - r));
 
-    if (scrollSpeed_ != ve::Vec2::zero() || isTouching_) {
+    // Moves made between frames (the wheel, scrollToHeight) count as well.
+    const bool moved = scrollSpeed_ != ve::Vec2::zero() || getContainer()->getPosition() != indicatorSeenAt_;
+    indicatorSeenAt_ = getContainer()->getPosition();
+    if (moved || isTouching_) {
         bar->stopActionByTag(kIndicatorFadeTag);
         if (bar->getOpacity() != 255) {
             bar->setOpacity(255);

@@ -260,4 +260,5 @@ private:
     ve::RefPtr<ve::Sprite> control_;          // a child of the clipper or the view
     ve::RefPtr<ve::NineSliceSprite> indicator_;  // a child of the view
     bool indicatorMissing_ = false;          // its picture could not be had
+    ve::Vec2 indicatorSeenAt_;               // container position at its last update
 };
