@@ -37,8 +37,10 @@ constexpr float kInertiaShare = 0.035f;
 constexpr float kInertiaAtRest = 2.0f;
 constexpr float kPastEdgeInertia = 0.75f;
 constexpr float kPastEdgeStep = 3.0f;
-// Spring-back: per second, this many times the container's overshoot.
+// Spring-back: per second, this many times the container's overshoot; an
+// overshoot under kSpringSettled points is closed at once.
 constexpr float kSpringRate = 22.5f;
+constexpr float kSpringSettled = 0.01f;
 
 constexpr int kControlZOrder = 100;
 constexpr uint8_t kControlOpacity = 100;
@@ -391,14 +393,23 @@ bool SPScrollView::springBack(float dt) {
     const ve::Vec2 at = getContainer()->getPosition();
     ve::Vec2 c = control->getPosition();
     const float rate = kSpringRate * dt;
+    // Far down the list a step of the last hundredth of a point is lost in
+    // the float: the content would hang a hair past the edge for good.
+    auto toward = [rate](float at, float limit, float from) {
+        const float overshoot = limit - at;
+        return std::fabs(overshoot) < kSpringSettled ? limit : from + overshoot * rate;
+    };
     if (isDirectionVertical() && sy <= kInertiaAtRest && (isDraggingTop() || isDraggingBottom())) {
-        c.y += isDraggingTop() ? (getMaxTop() - at.y) * rate : -(at.y - getMaxBottom()) * rate;
+        c.y = toward(at.y, isDraggingTop() ? getMaxTop() : getMaxBottom(), c.y);
         c.x = 0;
     } else if (isDirectionHorizontal() && sx <= kInertiaAtRest && (isDraggingLeft() || isDraggingRight())) {
-        c.x += isDraggingLeft() ? -(at.x - getMaxLeft()) * rate : (getMaxRight() - at.x) * rate;
+        c.x = toward(at.x, isDraggingLeft() ? getMaxLeft() : getMaxRight(), c.x);
     } else {
         return false;
     }
+    // What is left of a fling that ran past the edge is spent: kept, it would
+    // push the content out again after every return, for seconds.
+    inertia_ = {};
     control->setPosition(c);
     applyControlPosition();
     return true;

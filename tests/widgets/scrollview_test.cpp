@@ -204,6 +204,19 @@ TEST_F(ScrollViews, ReleasedPastTheTopOfADragBegunThereTheContentSpringsBackAtRa
     EXPECT_NEAR(view->getInertionPoint().y, before.y * 3.75f, 1e-3f);
 }
 
+TEST_F(ScrollViews, FarDownALongListAFlingIntoTheBottomComesToRestExactlyThere) {
+    // Where a float step of a thousandth of a point is lost.
+    view->setContainerSize({300, 26720});
+    view->scrollToHeight(25800);
+    press();
+    drag({0, 120}, 3);
+    lift();
+    step(600);
+    EXPECT_EQ(view->getInertionPoint(), ve::Vec2());
+    EXPECT_FLOAT_EQ(containerY(), 26720);
+    EXPECT_FALSE(view->isDraggingBottom());
+}
+
 TEST_F(ScrollViews, AContainerSmallerThanTheViewIsWidenedOnlyAndRestsAtTheTop) {
     struct Case {
         ve::Size asked, made;
