@@ -341,8 +341,10 @@ void SPScrollView::onTouchCancelled(ve::Touch* touch) { onTouchEnded(touch); }
 // ---- the wheel ----
 
 bool SPScrollView::onMouseWheel(ve::Vec2 location, ve::Vec2 notches) {
-    if (!touchEnabled_ || !scrollEnabled_ || isTouching_ || !isVisibleThroughAncestors()) return false;
+    if (!touchEnabled_ || !scrollEnabled_ || !isVisibleThroughAncestors()) return false;
     if (!getTouchArea().containsPoint(location)) return false;
+    // Under a finger the finger wins; the wheel goes to no list below either.
+    if (isTouching_) return true;
     ve::RefPtr<SPScrollView> keep(this);
     scrollByWheel(notches);
     return true;

@@ -163,7 +163,8 @@ public:
     // Distance one notch scrolls: an eighth of the screen's height, points.
     float getWheelNotchDistance() const { return screenSize_.height * 0.125f; }
     // `location` in world points; true when the view took the wheel (it lies
-    // under the pointer and accepts touches and scrolling).
+    // under the pointer and accepts touches and scrolling; while a finger is
+    // down on it the notch is taken and ignored).
     virtual bool onMouseWheel(ve::Vec2 location, ve::Vec2 notches);
 
     // ---- helpers ----
