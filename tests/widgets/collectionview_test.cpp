@@ -1,6 +1,7 @@
 // The collection view's layout, selection, visibility, paging and reloads,
 // driven through the engine's dispatcher on the fixed frame clock.
 #include "collection_fixture.h"
+#include "widgets/SPPerspectiveDelegate.h"
 #include "widgets/ScreenInches.h"
 
 namespace collection_test {
@@ -361,6 +362,40 @@ TEST_F(List, AnimatedDeletionGlidesTheLaterCellsBackThenReloads) {
     EXPECT_TRUE(view->getTouchEnabled());
     EXPECT_EQ(view->getCells().size(), 3u);
     expectNear(view->getCellAt(0, 1)->getPosition(), {150, 400 - 75});
+}
+
+TEST_F(List, AnAnimatedInsertionGrowsTheNewCellAndGlidesTheLaterOnes) {
+    SPCollectionView* view = makeList(3);
+    const ve::Vec2 oldSecond = view->getCellAt(0, 1)->getPosition();
+    data.sections[0].items = 4;
+    bool done = false;
+    view->addNewCellAtIndex(0, 1, true, [&done] { done = true; });
+    EXPECT_FLOAT_EQ(view->getCellAt(0, 1)->getScale(), 0);
+    SPCollectionViewCell* moved = view->getCellAt(0, 2);
+    expectNear(moved->getPosition(), oldSecond);
+    step(45);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(view->getCellAt(0, 1)->getScale(), 1);
+    expectNear(moved->getPosition(), {150, 400 - 125});
+}
+
+TEST_F(List, PerspectiveShrinksCellsByTheirDistanceFromTheCentre) {
+    SPCollectionView* view = makeList(8);
+    view->setPerspectiveEnabled(true);
+    step();
+    // Item 4 stands 25 below the centre (offset -0.125), item 0 175 above (0.875).
+    EXPECT_NEAR(view->getCellAt(0, 4)->getScale(), 1 - 0.15f * 0.125f, 1e-4f);
+    EXPECT_NEAR(view->getCellAt(0, 0)->getScale(), 1 - 0.15f * 0.875f, 1e-4f);
+    struct Flat : SPPerspectiveDelegate {
+        float getPerspectiveScale(SPCollectionView*, SPCollectionViewCell*, float offset) override {
+            return offset > 0 ? 0.5f : 2.0f;
+        }
+    } flat;
+    view->setPerspectiveDelegate(&flat);
+    step();
+    EXPECT_FLOAT_EQ(view->getCellAt(0, 0)->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(view->getCellAt(0, 4)->getScale(), 2.0f);
+    view->setPerspectiveDelegate(nullptr);
 }
 
 TEST_F(List, ScrollingToACellPutsItsTopAtTheOffsetWithinTheLimits) {
