@@ -27,6 +27,7 @@ struct ShellOptions {
     std::vector<std::string> resources;  // searched before the generated pack, in order
     bool autoplay = false;               // for the application: let the bot play
     bool fakeAds = false;                // rewarded videos are simulated and always watched
+    std::string demo;                    // a widget demonstration to run instead of the game
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "bot/Autoplay.h"
+#include "desktop/ListsDemo.h"
 #include "desktop/Shell.h"
 #include "platform/PlatformManager.h"
 #include "platform/desktop/DesktopNativeHelper.h"
@@ -15,6 +16,7 @@ std::unique_ptr<Autoplay> autoplay;
 
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
+    if (options.demo == "lists") return velvo::createListsDemo();
     if (options.fakeAds) PlatformManager::configure({.fakeAds = true});
     if (options.autoplay) {
         autoplay = std::make_unique<Autoplay>();
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!velvo::parseShellOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "velvo: %s\n%s", error.c_str(), velvo::shellUsage().c_str());
+        return 2;
+    }
+    if (!options.demo.empty() && options.demo != "lists") {
+        std::fprintf(stderr, "velvo: no demo called \"%s\" (there is: lists)\n", options.demo.c_str());
         return 2;
     }
     if (options.help) {
