@@ -16,8 +16,10 @@
 #include "physics/GB2ShapeCache.h"
 #include "platform/AdManager.h"
 #include "platform/PlatformManager.h"
+#include "progression/Missions.h"
 #include "progression/SPWorldTime.h"
 #include "scenes/GameScene.h"
+#include "scenes/MissionBanner.h"
 #include "widgets/SPTimers.h"
 
 namespace {
@@ -146,6 +148,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::didFinishLaunchingSplashScreen() {
     if (secondStageDone_) return;
     secondStageDone_ = true;
+
+    // The services below the screens get what they need from above here, once.
+    GB2ShapeCache::sharedGB2ShapeCache()->setPtmFactorSource(&SpaceDirector::getPhysicsParserPtmFactor);
+    MissionBanner::install();
+    Missions::getInstance();  // the coin missions start listening to coins
 
     GB2ShapeCache::sharedGB2ShapeCache()->preloadPhysicsJson(kShapeFile);
     for (const SkeletonToPreload& s : kSkeletons) SpaceDirector::preload_spine_json_data(s.folder, s.name, true, true);

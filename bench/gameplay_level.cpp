@@ -44,10 +44,10 @@
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Gameplayb2d.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "progression/ShopManager.h"
-#include "scenes/RunScene.h"
+#include "scenes/GameScene.h"
 
 #include "bench/support/AllocationCounter.h"
 
@@ -201,7 +201,7 @@ public:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    static RunScene* run() { return RunScene::find(ve::Director::getInstance()->getRunningScene()); }
+    static GameScene* run() { return GameScene::find(ve::Director::getInstance()->getRunningScene()); }
     bool started() const { return run() && run()->started(); }
     int taps() const { return bot_.taps(); }
 
@@ -222,7 +222,7 @@ struct Profile {
     bool completed = false;
 };
 
-int reportsOf(const RunScene& scene) {
+int reportsOf(const GameScene& scene) {
     int n = 0;
     for (int r = 0; r < static_cast<int>(GameplayReport::count); ++r) n += scene.reported(GameplayReport(r));
     return n;
@@ -231,7 +231,7 @@ int reportsOf(const RunScene& scene) {
 bool profileLevel(Profile& p) {
     Session session(kSeed);
     if (!session.started()) return false;
-    ve::RefPtr<RunScene> scene(Session::run());
+    ve::RefPtr<GameScene> scene(Session::run());
     ve::RefPtr<Gameplayb2d> layer(scene->gameplay());
     if (!layer->isScheduled(kLoopKey)) {
         std::printf("the gameplay loop is not scheduled as \"%s\": cannot take it apart\n", kLoopKey);
@@ -292,7 +292,7 @@ bool profileLevel(Profile& p) {
 bool paceLevel(int& frames, double& seconds, bool& completed) {
     Session session(kSeed);
     if (!session.started()) return false;
-    ve::RefPtr<RunScene> scene(Session::run());
+    ve::RefPtr<GameScene> scene(Session::run());
     ve::Director* director = ve::Director::getInstance();
     frames = 0;
     const double t0 = threadSeconds();

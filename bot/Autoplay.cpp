@@ -2,24 +2,21 @@
 
 #include <cstdio>
 
-#include "engine/base/Director.h"
+#include "core/Game.h"
 
 Autoplay::Autoplay(BotSettings settings) : bot_(settings) {}
 
 void Autoplay::attach() {
-    bot_.attach([this] {
-        ++frames_;
-        if (const RunScene* run = RunScene::find(ve::Director::getInstance()->getRunningScene()))
-            tally_ = run->tally();
-    });
+    bot_.attach([this] { ++frames_; });
 }
 
 std::string Autoplay::summary() const {
+    const RunTally& t = tally();
     char line[256];
     std::snprintf(line, sizeof line,
                   "autoplay: levels %d, kills %d, head shots %d, score %d, best %d, coins %d, runs %d, "
-                  "game overs %d, frames %u",
-                  tally_.levels_completed, tally_.kills, tally_.head_shots, tally_.score, tally_.best_score,
-                  tally_.coins, tally_.runs, tally_.game_overs, frames_);
+                  "game overs %d, continues %d, frames %u",
+                  t.levels_completed, t.kills, t.head_shots, t.score, Game::getScore(0), t.coins, t.runs,
+                  t.game_overs, t.continues, frames_);
     return line;
 }

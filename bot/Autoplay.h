@@ -1,11 +1,10 @@
 #pragma once
-// `velvo --autoplay`: the bot plays every frame, and what the run scenes
-// counted is kept for a one-line summary at the end (the scenes themselves
-// are gone by then).
+// `velvo --autoplay`: the bot plays every frame, from the menu on, and what
+// the main scenes counted is summed up in one line at the end.
 #include <string>
 
 #include "bot/Bot.h"
-#include "scenes/RunScene.h"
+#include "scenes/RunTally.h"
 
 class Autoplay {
 public:
@@ -14,21 +13,19 @@ public:
     Autoplay& operator=(const Autoplay&) = delete;
 
     // Plays from the director's scheduler, once per frame, until detached.
-    // After each look the session's tally is read off the running run scene
-    // (the last one seen is kept while none runs).
     void attach();
     void detach() { bot_.detach(); }
 
-    const RunTally& tally() const { return tally_; }
+    const RunTally& tally() const { return RunTally::session(); }
     unsigned frames() const { return frames_; }
     Bot& bot() { return bot_; }
 
     // One line: levels completed, kills, head shots, the last run's score
-    // and the best, coins picked up, runs started, game overs, frames.
+    // and the stored best score, coins picked up, runs started, game overs,
+    // continues, frames.
     std::string summary() const;
 
 private:
     Bot bot_;
-    RunTally tally_;
     unsigned frames_ = 0;
 };

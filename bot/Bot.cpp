@@ -11,6 +11,9 @@
 #include "engine/scene/Sprite.h"
 #include "gameplay/Gameplayb2d.h"
 #include "gameplay/Stairs.h"
+#include "scenes/ContinueLayer.h"
+#include "scenes/GameOverLayer.h"
+#include "scenes/GameScene.h"
 
 namespace {
 
@@ -26,8 +29,6 @@ constexpr int kHoldAfterTrigger = 20;
 // settles for passing under the body.
 constexpr int kMissPatienceFrames = 300;
 // Running sequences of a figure that is not standing still.
-constexpr int kClimbTag = 331;
-constexpr int kWalkInTag = 332;
 
 float degrees(float radians) { return radians * 57.29577951308232f; }
 
@@ -53,7 +54,7 @@ Gameplayb2d* searchTree(ve::Node* node) {
 
 } // namespace
 
-Bot::Bot(BotSettings settings) : settings_(settings) {}
+Bot::Bot(BotSettings settings) : settings_(settings), random_(settings.seed ? settings.seed : 1) {}
 
 Bot::~Bot() { detach(); }
 
@@ -114,21 +115,35 @@ Enemy* Bot::target() const {
     Stairs* above = gameplay_->get_next_stairs(player->stairs);
     Enemy* enemy = above ? above->enemy : nullptr;
     if (!enemy || !enemy->in_play || enemy->killed || enemy->moving_up || !enemy->isVisible()) return nullptr;
-    if (enemy->getNumberOfRunningActionsByTag(kWalkInTag) || enemy->getNumberOfRunningActionsByTag(kClimbTag))
+    if (enemy->getNumberOfRunningActionsByTag(Gameplayb2d::kWalkInActionTag) || enemy->getNumberOfRunningActionsByTag(Gameplayb2d::kClimbActionTag))
         return nullptr;
     return enemy;
 }
 
 Bot::Screen Bot::look() const {
+    if (const GameScene* main = GameScene::find(scene_.get())) {
+        if (main->exitLayer()) return Screen::Busy;
+        if (main->continueLayer()) return Screen::Continue;
+        if (main->gameOverLayer()) return Screen::GameOver;
+    }
     if (!gameplay_) return Screen::Menu;
     const Gameplayb2d& g = *gameplay_;
-    if (g.game_over) return Screen::GameOver;
+    if (g.game_over) return Screen::Busy;
     if (!g.camera_follow) return Screen::Menu;
     if (g.moving || g.firing || !g.aiming || !g.player || !g.player->weapon) return Screen::Busy;
     return target() ? Screen::Turn : Screen::Busy;
 }
 
-BotShot Bot::nextShot() const { return planUsed_ < plan_.size() ? plan_[planUsed_] : settings_.aim; }
+BotShot Bot::nextShot() {
+    if (planUsed_ < plan_.size()) return plan_[planUsed_];
+    if (settings_.miss_chance <= 0) return settings_.aim;
+    if (!turnDecided_) {
+        turnDecided_ = true;
+        const float draw = std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+        turnShot_ = draw < settings_.miss_chance ? BotShot::Miss : settings_.aim;
+    }
+    return turnShot_;
+}
 
 bool Bot::onTarget(BotShot shot, Enemy* enemy) {
     const MainObject& player = *gameplay_->player;
@@ -155,6 +170,31 @@ void Bot::tap() {
     framesOnScreen_ = 0;
 }
 
+void Bot::tapButton(ve::Node* button) {
+    const ve::Size s = button->getContentSize();
+    tapAt(button->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f)));
+    ++taps_;
+    framesOnScreen_ = 0;
+}
+
+ve::Node* Bot::screenButton(Screen screen) const {
+    const GameScene* main = GameScene::find(scene_.get());
+    if (!main) return nullptr;
+    SPButton* button = nullptr;
+    // The continue button pulses where it stands; the others slide or grow in first.
+    bool mustRest = true;
+    if (screen == Screen::Continue && main->continueLayer()) {
+        mustRest = !settings_.take_continue;
+        ContinueLayer* offer = main->continueLayer();
+        button = settings_.take_continue ? offer->getContinueButton() : offer->getNoThanksButton();
+    } else if (screen == Screen::GameOver && main->gameOverLayer()) {
+        button = main->gameOverLayer()->getRestartButton();
+    }
+    // A person waits until the button has come to rest and can be pressed.
+    if (!button || !button->isActive() || (mustRest && button->getNumberOfRunningActions() > 0)) return nullptr;
+    return button;
+}
+
 bool Bot::tick() {
     findGameplay(ve::Director::getInstance()->getRunningScene());
     const Screen screen = look();
@@ -173,10 +213,15 @@ bool Bot::tick() {
     case Screen::None:
     case Screen::Busy: return false;
     case Screen::Menu:
-    case Screen::GameOver: {
-        const bool wanted = screen == Screen::Menu ? settings_.start_runs : settings_.leave_game_over;
-        if (!wanted || framesOnScreen_ < settings_.reaction_frames) return false;
+        if (!settings_.start_runs || framesOnScreen_ < settings_.reaction_frames) return false;
         tap();
+        return true;
+    case Screen::Continue:
+    case Screen::GameOver: {
+        if (!settings_.leave_game_over || framesOnScreen_ < settings_.reaction_frames) return false;
+        ve::Node* button = screenButton(screen);
+        if (!button) return false;
+        tapButton(button);
         return true;
     }
     case Screen::Turn: {
@@ -186,6 +231,7 @@ bool Bot::tick() {
         ++triggers_;
         ++aimed_[static_cast<int>(shot)];
         if (planUsed_ < plan_.size()) ++planUsed_;
+        turnDecided_ = false;
         missWaited_ = 0;
         holdFrames_ = kHoldAfterTrigger;
         return true;

@@ -5,12 +5,17 @@
 // tap through the engine's touch dispatcher, never by calling the game.
 //
 // Each trigger aims at the enemy's head, its body, or on purpose well over its
-// head, as the plan says; without a plan every trigger aims at `aim`. Menus,
-// game-over and continue screens get a tap after a person's reaction time.
+// head, as the plan says; without a plan every trigger aims at `aim`, or misses
+// on purpose with the chance `miss_chance` (drawn from the bot's own seeded
+// generator, so the game's own draws are left alone). The menu, the continue
+// offer (taken or declined) and the game-over screen (restart) get a tap on
+// the button a person would press, after a person's reaction time.
 //
 // The bot finds the gameplay layer in the running scene by itself, so it
 // plays whichever scene hosts the run. Game thread only.
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <functional>
 #include <vector>
 
@@ -20,6 +25,7 @@
 class Enemy;
 class Gameplayb2d;
 namespace ve {
+class Node;
 class Scene;
 }
 
@@ -41,7 +47,10 @@ struct BotSettings {
     float miss_margin = 12.0f;   // degrees clear of the head (or body) for a deliberate miss
     int reaction_frames = 45;    // frames a screen without a turn is looked at before a tap
     bool start_runs = true;      // tap to start a run on the menu
-    bool leave_game_over = true; // tap on a game-over (or continue) screen
+    bool leave_game_over = true; // answer the continue offer and restart from the game-over screen
+    bool take_continue = true;   // continue when offered, else tap NO THANKS
+    float miss_chance = 0.0f;    // 0..1: a trigger without a plan misses on purpose this often
+    uint32_t seed = 1;           // of the generator behind miss_chance
 };
 
 class Bot {
@@ -84,7 +93,7 @@ public:
     static void tapAt(ve::Vec2 at);
 
 private:
-    enum class Screen { None, Menu, Turn, Busy, GameOver };
+    enum class Screen { None, Menu, Turn, Busy, Continue, GameOver };
 
     void findGameplay(ve::Scene* running);
     Screen look() const;
@@ -92,8 +101,11 @@ private:
     Enemy* target() const;
     // Whether the gun points where `shot` wants it now.
     bool onTarget(BotShot shot, Enemy* enemy);
-    BotShot nextShot() const;
+    BotShot nextShot();
     void tap();
+    void tapButton(ve::Node* button);
+    // The button to press on a continue or game-over screen now, or null.
+    ve::Node* screenButton(Screen screen) const;
 
     BotSettings settings_;
     std::vector<BotShot> plan_;
@@ -111,6 +123,9 @@ private:
     int framesOnScreen_ = 0;  // frames the current kind of screen has been seen
     int holdFrames_ = 0;      // after a trigger: frames left before it may tap again
     int missWaited_ = 0;      // frames a deliberate miss has waited for a clear sky
+    std::minstd_rand random_;
+    bool turnDecided_ = false;  // the unplanned shot of this turn has been drawn
+    BotShot turnShot_ = BotShot::Head;
 
     int taps_ = 0;
     int triggers_ = 0;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "combat/BossCatalogue.h"
+#include "core/BossCatalogue.h"
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "progression/ShopManager.h"

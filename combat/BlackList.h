@@ -5,7 +5,7 @@
 // to the new one's over the next seven completed levels.
 #include <vector>
 
-#include "combat/EnemyType.h"
+#include "core/GameIds.h"
 #include "progression/Shop.h"
 
 class BlackList {

@@ -4,19 +4,17 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "combat/BossCatalogue.h"
+#include "core/BossCatalogue.h"
 #include "combat/Weapon.h"
 #include "core/Game.h"
+#include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
-#include "scenes/HeartsIndicator.h"
+#include "widgets/HeartsIndicator.h"
 
 using namespace ve;
 
 namespace {
-
-// The collision categories of an enemy's boxes; both meet shots only.
-constexpr uint16_t kTorsoCategory = 0x0002, kHeadCategory = 0x0008, kShotMask = 0x0004;
 
 const Color3B kTorsoColors[] = {{240, 42, 80}, {42, 254, 182}, {120, 56, 251}, {157, 251, 56}, {221, 88, 254}};
 
@@ -72,7 +70,7 @@ void Enemy::prepare(ENEMY_TYPE type) {
     Sprite* head = makeBox(look.head_picture, Size(look.head.width * size.width, look.head.height * size.height));
     stackBoxes(torso, head, look.head_dx, 0, 0);
     setOpacity(0);  // only the boxes are seen
-    createBoxesBody(kTorsoCategory, kShotMask, kHeadCategory, kShotMask);
+    createBoxesBody(collision::kEnemyTorso, collision::kEnemyMask, collision::kEnemyHead, collision::kEnemyMask);
     if (!is_boss(type)) {
         hearts_bar = HeartsIndicator::create();
         hearts_bar->setPosition(size.width * 0.5f, head->getPositionY() + 0.6f * size.height);

@@ -5,7 +5,7 @@
 // points as hearts above its head (bosses show theirs on the HUD).
 #include <functional>
 
-#include "combat/EnemyType.h"
+#include "core/GameIds.h"
 #include "combat/MainObject.h"
 #include "engine/base/Types.h"
 

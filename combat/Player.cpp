@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/Weapon.h"
+#include "core/WorldIds.h"
 #include "progression/ShopManager.h"
 
 using namespace ve;
@@ -11,10 +12,6 @@ namespace {
 
 const Color3B kTorsoColor(244, 203, 37);
 const Color3B kDark(30, 30, 30);
-
-// The collision categories of the player's boxes.
-constexpr uint16_t kTorsoCategory = 0x0001, kTorsoMask = 0x00C4;  // shots, loose parts, coins
-constexpr uint16_t kHeadCategory = 0x0010, kHeadMask = 0x0084;    // shots, coins
 
 // Gives `sprite` (made on first use as a child of `box` at z-order 2) the
 // picture; false when the picture is missing.
@@ -53,7 +50,7 @@ void Player::prepare() {
     Sprite* head = makeBox("", Size(0.8f * size.width, 0.45f * size.height));
     stackBoxes(torso, head, 0, 1, 2);
     setOpacity(0);  // only the boxes are seen
-    createBoxesBody(kTorsoCategory, kTorsoMask, kHeadCategory, kHeadMask);
+    createBoxesBody(collision::kPlayerTorso, collision::kPlayerTorsoMask, collision::kPlayerHead, collision::kPlayerHeadMask);
     refresh_gun();
     refresh_player_outfit(ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS));
 }

@@ -1,4 +1,5 @@
 #include "combat/Shot.h"
+#include "core/WorldIds.h"
 
 #include <box2d/box2d.h>
 
@@ -120,8 +121,8 @@ void Shot::prepare() {
         fixture.friction = 0;
         fixture.restitution = 0;
         fixture.isSensor = true;
-        fixture.filter.categoryBits = 0x0004;
-        fixture.filter.maskBits = 0x003B;
+        fixture.filter.categoryBits = collision::kShot;
+        fixture.filter.maskBits = collision::kShotMask;
         body->CreateFixture(&fixture);  // the body carries the shot; the fixture carries nothing
     }
 

@@ -23,7 +23,7 @@ public:
 
     // Picture "circle_0.png" scaled to the asked width, the body (dynamic,
     // bullet, no sleep; gravity scale 0 for guns 2 and 3) with one sensor
-    // circle (category 0x0004, mask 0x003B, no fixture user data) and the gun's
+    // circle (category collision::kShot, mask collision::kShotMask, no fixture user data) and the gun's
     // decorations. Set the shot's colour, position and `angle` first; the shot
     // must already have its parent when the gun draws a trail. Needs a world.
     virtual void prepare();

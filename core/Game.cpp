@@ -5,17 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "combat/Player.h"
-#include "combat/Weapon.h"
 #include "core/SPUserDefault.h"
-#include "core/SoundDirector.h"
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
 #include "platform/PlatformManager.h"
-#include "progression/Missions.h"
-#include "widgets/SPButton.h"
 
 namespace {
 
@@ -42,27 +36,17 @@ constexpr int kStreakFloor = -9;
 constexpr int kStreakStepPerLevel = 3;
 
 constexpr int kPromotions[] = {9, 10, 11};
-constexpr int kCoinMissions[] = {8, 9, 10};
 
 constexpr const char* kShareHashtag = "#Velvo";
-constexpr const char* kStoreLink = "https://velvo.example/store";
 
-// Banner layout, in fractions of the main layer.
-constexpr const char* kBannerPicture = "missions/notification.png";
-constexpr float kBannerHeight = 0.075f;     // of the main layer's container height
-constexpr float kBannerRestY = 0.955f;      // of the main layer's height
-constexpr float kBannerRestYNotched = 0.925f;
-constexpr float kBannerMoveSeconds = 0.5f, kBannerHoldSeconds = 2.0f, kBannerElasticPeriod = 1.5f;
-// The figure on the banner, in fractions of the picture's width (its centre's
-// height is half the picture's).
-constexpr float kBannerFigureWidth = 0.15f, kBannerFigureHeight = 0.18f, kBannerFigureX = 0.25f;
+std::vector<Game::CoinsObserver>& coinsObservers() {
+    static std::vector<Game::CoinsObserver> observers;
+    return observers;
+}
 
-// The screens' 9:16 container inside a layer of `size`: as wide as the layer
-// and 1.77 times as high, or the full height (and 0.5625 of it wide) when that
-// would not fit.
-float containerHeight(const ve::Size& size) {
-    float tall = size.width * 1.77f;
-    return tall > size.height ? size.height : tall;
+Game::MissionBannerPresenter& bannerPresenter() {
+    static Game::MissionBannerPresenter presenter;
+    return presenter;
 }
 
 void runOnTree(ve::Node* node, const ve::Action* action) {
@@ -102,12 +86,16 @@ void Game::generateLevelRequarement() {
 
 int Game::getCoins() { return store()->getIntegerForKey("coins", 0); }
 
+void Game::addCoinsObserver(CoinsObserver observer) { coinsObservers().push_back(std::move(observer)); }
+
 void Game::addCoins(int amount) {
     // Widened so that a huge amount cannot wrap the balance negative.
     long long coins = std::clamp<long long>((long long)getCoins() + amount, 0, INT32_MAX);
     store()->setIntegerForKey("coins", int(coins));
     if (amount <= 0) return;
-    for (int mission : kCoinMissions) Missions::increase_mission_target_completion(MISSION(mission), amount);
+    // Observers are added at start-up, never while coins are reported.
+    const std::vector<CoinsObserver>& observers = coinsObservers();
+    for (const CoinsObserver& observer : observers) observer(amount);
 }
 
 int Game::getScore(int mode) { return store()->getIntegerForKey(keyFor("score_%i", mode), 0); }
@@ -181,47 +169,14 @@ void Game::runRecursiveAction(ve::Node* node, const ve::Action* action) {
 bool Game::is_same_strings(const std::string& a, const std::string& b) { return a == b; }
 
 void Game::show_mission_complete_notification(int mission) {
-    ve::Scene* scene = ve::Director::getInstance()->getRunningScene();
-    if (!scene) return;
-    ve::Node* mainLayer = scene->getChildByTag(kMainLayerTag);
-    if (!mainLayer || scene->getChildByTag(kMissionBannerTag)) return;
-
-    SoundDirector::playSound("ev_mission_comp");
-    SPButton* banner = SPButton::createWithImage(kBannerPicture);
-    if (!banner) return;
-    banner->setActive(false);
-    const ve::Size layer = mainLayer->getContentSize();
-    banner->setScale(kBannerHeight * containerHeight(layer) / banner->getContentSize().height);
-    const ve::Size screen = scene->getContentSize();
-    const ve::Vec2 start(screen.width * 0.5f, screen.height + banner->getBoundingBox().size.height * 0.5f);
-    banner->setPosition(start);
-    scene->addChild(banner, 0, kMissionBannerTag);
-
-    // A small gunman without his gun, wearing the outfit the mission pays.
-    ve::Sprite* picture = banner->getContentSprite();
-    const float w = picture->getContentSize().width;
-    if (Player* figure = Player::createWithSize(nullptr, ve::Size(kBannerFigureWidth * w, kBannerFigureHeight * w))) {
-        figure->setAnchorPoint({0.5f, 0.5f});
-        figure->setPosition(kBannerFigureX * w, 0.5f * picture->getContentSize().height);
-        figure->prepare();
-        if (figure->weapon) figure->weapon->setVisible(false);
-        figure->refresh_player_outfit(Missions::getMissionState(MISSION(mission)).reward);
-        picture->addChild(figure);
-    }
-
-    float restY = PlatformManager::isIphoneX() ? kBannerRestYNotched : kBannerRestY;
-    const ve::Vec2 rest(screen.width * 0.5f, restY * layer.height);
-    banner->runAction(ve::Sequence::create({
-        ve::EaseElasticOut::create(ve::MoveTo::create(kBannerMoveSeconds, rest), kBannerElasticPeriod),
-        ve::DelayTime::create(kBannerHoldSeconds),
-        ve::EaseElasticIn::create(ve::MoveTo::create(kBannerMoveSeconds, start), kBannerElasticPeriod),
-        ve::RemoveSelf::create(),
-    }));
+    if (const MissionBannerPresenter& present = bannerPresenter()) present(mission);
 }
+
+void Game::setMissionBannerPresenter(MissionBannerPresenter presenter) { bannerPresenter() = std::move(presenter); }
 
 std::string Game::getShareText() {
     char text[256];
     std::snprintf(text, sizeof text, "I've just scored %i in %s game! %s Can you beat me?", getScore(0), kShareHashtag,
-                  kStoreLink);
+                  PlatformManager::storePage());
     return text;
 }

@@ -8,13 +8,13 @@
 // the utilities are static, so callers may write Game::f() or
 // Game::getInstance()->f(); the carried values are virtual getter/setter pairs
 // on the instance. Game thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "combat/EnemyType.h"
+#include "core/GameIds.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
-#include "progression/Shop.h"
 
 // How hard a flight of stairs is to climb and shoot from ("VERY EASY",
 // "EASY", "MEDIUM", "HARD").
@@ -81,9 +81,13 @@ public:
     // the fixed early levels.
     static void levelRequirementBounds(int level, int& low, int& high);
     static int getCoins();
-    // Coins never go below 0. A positive amount also counts towards the three
-    // coin-collecting missions.
+    // Coins never go below 0. A positive amount is reported to every coins
+    // observer (the coin-collecting missions listen).
     static void addCoins(int amount);
+    // `observer(amount)` runs after each addCoins of a positive amount, in the
+    // order added. For the life of the process.
+    using CoinsObserver = std::function<void(int amount)>;
+    static void addCoinsObserver(CoinsObserver observer);
     // Best score of a mode ("score_%i"; the game uses mode 0).
     static int getScore(int mode);
     static void setScore(int score, int mode);
@@ -149,15 +153,13 @@ public:
     // first); `action` itself is not run.
     static void runRecursiveAction(ve::Node* node, const ve::Action* action);
     static bool is_same_strings(const std::string& a, const std::string& b);
-    // The mission-completed banner, dropped in over the main scene for 2 s.
-    // Nothing when the main layer is not running or a banner already shows.
+    // The mission-completed banner, dropped in over the main scene for 2 s, by
+    // the presenter the screens registered; nothing without one.
     static void show_mission_complete_notification(int mission);
+    using MissionBannerPresenter = std::function<void(int mission)>;
+    static void setMissionBannerPresenter(MissionBannerPresenter presenter);
     // "I've just scored <best> in #Velvo game! <store link> Can you beat me?"
     static std::string getShareText();
-
-    // Tags the banner relies on.
-    static constexpr int kMainLayerTag = 11247;
-    static constexpr int kMissionBannerTag = 50;
 
 protected:
     Game() = default;

@@ -1,6 +1,6 @@
 // The boss look-ups every screen shares; the figures themselves live in the
 // boss table beside the enemy code.
-#include "combat/BossCatalogue.h"
+#include "core/BossCatalogue.h"
 #include "core/Game.h"
 
 std::string Game::get_boss_name_by_type(ENEMY_TYPE type) { return BossCatalogue::get_name(type); }

@@ -79,10 +79,11 @@ const ValueOption kValueOptions[] = {
          return true;
      }, "a frame count above 0"},
     {"--resources", [](ShellOptions& o, const std::string& v) {
-         if (v.empty()) return false;
+         std::error_code ec;
+         if (v.empty() || !std::filesystem::is_directory(v, ec)) return false;
          o.resources.push_back(v);
          return true;
-     }, "a folder"},
+     }, "an existing folder"},
 };
 
 struct FlagOption {
@@ -143,6 +144,7 @@ int runHeadless(const ShellOptions& options, std::unique_ptr<ve::Application>& a
         bool shot = surface && frame % options.every == 0;
         director->setRenderer(shot ? static_cast<ve::Renderer*>(surface) : &counter);
         director->step(kStep);
+        if (director->isQuitRequested()) break;
         if (shot) {
             std::string path = (std::filesystem::path(options.screenshotsDir) / screenshotName(frame)).string();
             if (!surface->saveToFile(path)) ++failures;
@@ -172,21 +174,30 @@ int runWindowed(const ShellOptions& options, std::unique_ptr<ve::Application>& a
             case ve::WindowEvent::Type::PointerMove: events->dispatchTouchMoved(0, world); break;
             case ve::WindowEvent::Type::PointerUp: events->dispatchTouchEnded(0, world); break;
             case ve::WindowEvent::Type::Back: events->dispatchKey(ve::KeyCode::Back); break;
-            case ve::WindowEvent::Type::FocusLost:
+            case ve::WindowEvent::Type::Hidden:
                 if (!background) {
                     background = true;
                     app->applicationDidEnterBackground();
                     ve::UserDefault::getInstance()->flush();
                 }
                 break;
-            case ve::WindowEvent::Type::FocusGained:
+            case ve::WindowEvent::Type::Shown:
                 if (background) {
                     background = false;
                     app->applicationWillEnterForeground();
                     next = Clock::now();
                 }
+                director->drawScene();
+                break;
+            case ve::WindowEvent::Type::Exposed:
+                // A stopped loop draws nothing by itself: show the last frame again.
+                if (!director->isAnimating()) director->drawScene();
                 break;
             }
+        }
+        if (director->isQuitRequested()) {
+            shutDown(app);
+            return 0;
         }
         auto now = Clock::now();
         if (!director->isAnimating()) {
@@ -199,7 +210,7 @@ int runWindowed(const ShellOptions& options, std::unique_ptr<ve::Application>& a
             director->step(kStep);
             next += stepTime;
             ++steps;
-            if (options.frames && ++frames >= options.frames) {
+            if ((options.frames && ++frames >= options.frames) || director->isQuitRequested()) {
                 shutDown(app);
                 return 0;
             }
@@ -270,7 +281,17 @@ std::string shellUsage() {
            "  --screenshots  write frame_NNNNNN.png every N frames (--every, default 60)\n"
            "  --resources    folder searched before the generated asset pack\n"
            "  --autoplay     let the bot play; a one-line summary at the end\n"
-           "  --fake-ads     rewarded videos are simulated and always watched\n";
+           "  --fake-ads     rewarded videos are simulated and always watched\n"
+           "\n"
+           "controls (window): mouse = touch (click to start, click to fire); Esc or Backspace = back\n"
+           "  (the exit dialog); minimising pauses the game.\n"
+           "\n"
+           "saved data: $VELVO_DATA_DIR, else $XDG_DATA_HOME/velvo, else ~/.local/share/velvo\n"
+           "environment:\n"
+           "  VELVO_DATA_DIR   folder of the saved data\n"
+           "  VELVO_SEED       seed of the shared random generator (as --seed)\n"
+           "  VELVO_AUDIO      \"silent\": never open a sound device\n"
+           "  VELVO_TIME_URLS  \"url0,url1\": the two network-time addresses\n";
 }
 
 std::string screenshotName(unsigned frame) {
@@ -310,9 +331,9 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
         counter = std::make_unique<ve::NullRenderer>();
         director->setRenderer(counter.get());
     } else {
-        window = ve::Window::open("Velvo", options.width, options.height);
+        window = ve::Window::open("velvo", options.width, options.height);
         if (!window) {
-            std::fprintf(stderr, "velvo: no display; try --headless\n");
+            std::fprintf(stderr, "velvo: no display to open a window on (is DISPLAY set?); run with --headless\n");
             return 1;
         }
         director->setFrameSize(window->getPixelSize());

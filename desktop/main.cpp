@@ -6,6 +6,7 @@
 #include "bot/Autoplay.h"
 #include "desktop/Shell.h"
 #include "platform/PlatformManager.h"
+#include "platform/desktop/DesktopNativeHelper.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ namespace {
 std::unique_ptr<Autoplay> autoplay;
 
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
+    PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
     if (options.fakeAds) PlatformManager::configure({.fakeAds = true});
     if (options.autoplay) {
         autoplay = std::make_unique<Autoplay>();

@@ -12,7 +12,7 @@ public:
     static Coin* create(b2World* world, ve::Size size);
     // "coin3.png" scaled to the requested width on a circle of half that
     // width: friction 1.6, restitution 0.4, density 0.1, gravity × 10.5,
-    // damping 0.5 both ways, never asleep; category 0x0080, mask 0x0011 (the
+    // damping 0.5 both ways, never asleep; category collision::kCoin, mask collision::kCoinMask (the
     // player's boxes).
     void prepare() override;
 

@@ -17,7 +17,7 @@ public:
     // "items/armor_head_0.png" or "items/armor_body_0.png" scaled to the
     // requested height, on the outline of the same name from the shape file:
     // friction 1.6, restitution 0.6, density 0.4, gravity × 11.5, no damping;
-    // category 0x0040, mask 0x0020. Set position and rotation first.
+    // a loose part touching only the stairs. Set position and rotation first.
     void prepare() override;
 
     ARMOR_TYPE getKind() const { return kind_; }

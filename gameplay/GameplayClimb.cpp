@@ -20,20 +20,20 @@
 #include "core/SPUserDefault.h"
 #include "core/Settings.h"
 #include "core/SoundDirector.h"
+#include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
+#include "gameplay/GameplayShared.h"
 #include "gameplay/LooseParts.h"
 #include "gameplay/Stairs.h"
 #include "platform/PlatformManager.h"
 #include "progression/Missions.h"
 #include "progression/ShopManager.h"
 
+using namespace gameplay_shared;
+
 namespace {
 
-constexpr int kPlayerTag = 1;
-constexpr int kEnemyTag = 2;
-constexpr int kFigureZ = 1000010;
-constexpr int kDustZ = 1000100;
 
 constexpr const char* kFootSound = "foley_footsteps_feet_land_jump_ground_002";
 constexpr const char* kLandingSound = "foley_footsteps_feet_land_jump_ground_001";
@@ -60,11 +60,6 @@ constexpr MISSION kLevelReachedMissions[] = {MISSION(5), MISSION(6), MISSION(7)}
 // Outfits whose companion flies along with the player's climbs.
 constexpr SHOP_ITEM kTravellingCompanions[] = {SHOP_ITEM(10036), SHOP_ITEM(10038), SHOP_ITEM(10039),
                                                SHOP_ITEM(10040)};
-constexpr SHOP_ITEM kSkullsOutfit = SHOP_ITEM(10038);
-constexpr SHOP_ITEM kForceOutfit = SHOP_ITEM(10039);
-constexpr int kTravelTrack = 5;
-
-SHOP_ITEM selectedOutfit() { return ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS); }
 
 // The companion of some outfits flies ahead to where the player will stand
 // (`target`, layer space); out of a won level all but the force companion
@@ -84,12 +79,6 @@ float climbSeconds(SHOP_ITEM gun) {
     for (const ClimbPace& pace : kClimbPaces)
         if (pace.gun == gun) return pace.seconds;
     return kDefaultClimbSeconds;
-}
-
-// (sin, cos) of an angle in degrees: 0 is straight up, positive to the right.
-ve::Vec2 directionOf(float degrees) {
-    const float radians = ve::degToRad(degrees);
-    return {std::sin(radians), std::cos(radians)};
 }
 
 // A point of `flight`'s own space in the layer's space.
@@ -144,10 +133,6 @@ void runTagged(ve::Node* node, ve::Action* action, int tag) {
     node->runAction(action);
 }
 
-void vibrateIfAllowed(int strength) {
-    if (Settings::getStateOn(SETTINGS_TYPE_HAPTIC)) PlatformManager::vibrate(strength);
-}
-
 // The boss's landing throws 5..10 drops of dust of its flight's colour up from
 // its feet, each within 20 degrees of straight up.
 void throwLandingDust(Gameplayb2d* layer, Enemy* boss, Stairs* flight) {
@@ -160,7 +145,7 @@ void throwLandingDust(Gameplayb2d* layer, Enemy* boss, Stairs* flight) {
         if (!drop) return;
         drop->setFlight(flight);
         drop->setPosition(feet);
-        layer->addChild(drop, kDustZ);
+        layer->addChild(drop, z_order::kOnTopOfPlay);
         drop->prepare();
         drop->setColor(flight->color);
         layer->loose_parts.push_back(drop);
@@ -228,7 +213,7 @@ void Gameplayb2d::add_player(Stairs* flight) {
     if (!made) return;
     const float bottom = flight->getPositionY() - flight->getContentSize().height * 0.5f;
     made->setPosition(ve::Vec2(getContentSize().width * 0.5f, bottom + made->getContentSize().height * 0.5f));
-    addChild(made, kFigureZ, kPlayerTag);
+    addChild(made, z_order::kFigure, node_tag::kPlayer);
     made->stairs = flight;
     made->shoot_from_right = true;
     made->delegate = this;
@@ -276,7 +261,7 @@ Enemy* Gameplayb2d::add_enemy(ve::Vec2 position, bool mirrored) {
     Enemy* enemy = Enemy::createWithSize(world, ve::Size(0.08f * wc.width, 0.06f * wc.height), hp);
     if (!enemy) return nullptr;
     enemy->setPosition(ve::Vec2(position.x, position.y + enemy->getContentSize().height * 0.5f));
-    addChild(enemy, kFigureZ, kEnemyTag);
+    addChild(enemy, z_order::kFigure, node_tag::kEnemy);
     enemy->delegate = this;
     enemy->prepare(kind);
     if (enemy->body) enemy->body->SetEnabled(false);
@@ -447,7 +432,7 @@ ve::Sprite* Gameplayb2d::teleport_light(bool right_side, float y, LightEase ease
     // into the play area from the edge just as the right one does.
     if (!right_side) light->setScaleX(-light->getScaleX());
     light->setPosition(ve::Vec2(right_side ? edge + width : edge - width, y));
-    addChild(light, (player ? player->getLocalZOrder() : kFigureZ) - 1);
+    addChild(light, (player ? player->getLocalZOrder() : z_order::kFigure) - 1);
 
     ve::ActionInterval* slide = ve::MoveTo::create(0.2f, ve::Vec2(edge, y));
     slide = ease == LightEase::in ? static_cast<ve::ActionInterval*>(ve::EaseIn::create(slide, 2.0f))
@@ -479,7 +464,7 @@ void Gameplayb2d::step_on_star_effect(ve::Vec2 position, Stairs* flight) {
         puff->setScale(wc * ve::Random::realRange(0.005f, 0.01f) / puff->getContentSize().width);
         puff->setPosition(position);
         puff->setColor(colour);
-        addChild(puff, kDustZ);
+        addChild(puff, z_order::kOnTopOfPlay);
 
         const float angle = ve::Random::realRange(0.0f, 70.0f) * (ve::Random::intRange(0, 1) ? 1.0f : -1.0f);
         const ve::Vec2 to = position + directionOf(angle) * (w * ve::Random::realRange(0.05f, 0.125f));

@@ -13,14 +13,16 @@
 #include "core/SoundDirector.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
+#include "gameplay/GameplayShared.h"
 #include "gameplay/Stairs.h"
 #include "progression/ShopManager.h"
+
+using namespace gameplay_shared;
 
 namespace {
 
 // The outfit whose aim line is red; every other outfit's is white.
 constexpr SHOP_ITEM kRedAimOutfit = SHOP_ITEM(10043);
-constexpr int kTravelTrack = 5;
 constexpr int kCompanionTracks = 4;  // idle tracks 0..3
 
 struct CompanionRow {
@@ -45,8 +47,6 @@ const CompanionRow* companionOf(SHOP_ITEM outfit) {
         if (row.outfit == outfit) return &row;
     return nullptr;
 }
-
-SHOP_ITEM selectedOutfit() { return ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS); }
 
 ve::Vec2 feetOf(const Player* player) {
     return player->getPosition() - ve::Vec2(0, player->getContentSize().height * 0.5f);

@@ -1,7 +1,7 @@
 #pragma once
 // What the gameplay layer tells the scene that hosts it. Every report does
 // nothing by default; the layer skips them all while no delegate is set.
-#include "combat/EnemyType.h"
+#include "core/GameIds.h"
 
 class GameplayDelegate {
 public:

@@ -22,12 +22,15 @@
 #include "combat/Weapon.h"
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
+#include "core/ScreenLayout.h"
 #include "core/Settings.h"
 #include "core/SoundDirector.h"
+#include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "gameplay/DroppedArmor.h"
+#include "gameplay/GameplayShared.h"
 #include "gameplay/LooseParts.h"
 #include "gameplay/Stairs.h"
 #include "gameplay/WeaponDroped.h"
@@ -35,6 +38,8 @@
 #include "platform/PlatformManager.h"
 #include "progression/Missions.h"
 #include "progression/ShopManager.h"
+
+using namespace gameplay_shared;
 
 namespace {
 
@@ -51,20 +56,13 @@ enum Kind : int {
     kKindSlots = 9,
 };
 
-constexpr uint16_t kEnemyHeadCategory = 0x0008;
-constexpr int kVibrationSetting = 4;
 
 // Drawing order.
-constexpr int kScoreLabelZ = 9999;
-constexpr int kOnTopOfPlayZ = 1000100;  // loose parts, coins, damage and head-shot labels
-constexpr int kDeadFigureZ = 100001;    // behind shots, coins and loose parts
-constexpr int kExplosionZ = 1000100;
 
 const ve::Color3B kHeadshotColour(244, 193, 79);
 const ve::Color3B kArmourSplash(130, 224, 68);
 const ve::Color3B kCharred(20, 20, 20);
 constexpr const char* kLabelFont = "fonts/Triomphe-Bold-autoinstr.ttf";
-constexpr float kHeaderRow = 0.965f;  // of the overlay's height
 
 constexpr MISSION kHeadshotMissions[] = {MISSION(2), MISSION(3), MISSION(4)};
 constexpr const char* kBossHitVoices[] = {"voices/ev_voice_hit_1", "voices/ev_voice_hit_2", "voices/ev_voice_hit_3"};
@@ -101,19 +99,9 @@ constexpr Explosion kExplosions[] = {
 // Outfits whose companion flies off when the player dies; the skulls drop
 // their idle tracks first.
 constexpr SHOP_ITEM kMourningCompanions[] = {SHOP_ITEM(10036), SHOP_ITEM(10038), SHOP_ITEM(10039), SHOP_ITEM(10040)};
-constexpr SHOP_ITEM kSkullsOutfit = SHOP_ITEM(10038);
 
 bool isLauncherGun(SHOP_ITEM gun) { return gun >= 64 && gun <= 72; }
 
-// (sin, cos) of an angle in degrees: 0 is straight up, positive to the right.
-ve::Vec2 directionOf(float degrees) {
-    const float radians = ve::degToRad(degrees);
-    return {std::sin(radians), std::cos(radians)};
-}
-
-void vibrate(int strength) {
-    if (Settings::getStateOn(kVibrationSetting)) PlatformManager::vibrate(strength);
-}
 
 // The hit point of a contact, in the layer. A shot that has not yet left its
 // shooter is still a sensor, and a sensor's contact has no manifold point:
@@ -286,8 +274,8 @@ void Gameplayb2d::special_shot_struck(Shot* shot, Stairs* flight, ve::Vec2 at) {
 
 void Gameplayb2d::player_shot_struck_enemy(Shot* shot, Enemy* enemy, ve::Vec2 at, const SPPhysicsContact& contact) {
     if (delegate) delegate->gameplay_perfect_shot_end();
-    const bool head = contact.fixtureA->GetFilterData().categoryBits == kEnemyHeadCategory ||
-                      contact.fixtureB->GetFilterData().categoryBits == kEnemyHeadCategory;
+    const bool head = contact.fixtureA->GetFilterData().categoryBits == collision::kEnemyHead ||
+                      contact.fixtureB->GetFilterData().categoryBits == collision::kEnemyHead;
     if (head) shot->setHit_head(true);
     retireShot(shot, true);
     // From here on the trigger counts as a hit, even when the bullet is only
@@ -317,7 +305,7 @@ void Gameplayb2d::player_shot_struck_enemy(Shot* shot, Enemy* enemy, ve::Vec2 at
     }
     if (head) {
         if (delegate) delegate->gameplay_shake_screen(1);
-        vibrate(3);
+        vibrateIfAllowed(3);
     }
     if (boss) {
         add_damage_label(damage, inLayer(this, enemy), head);
@@ -421,7 +409,7 @@ void Gameplayb2d::enemy_killed(Enemy* enemy, Shot* shot, bool head, bool boss) {
 }
 
 void Gameplayb2d::enemy_shot_struck_player(Shot* shot, Player* target, ve::Vec2 at) {
-    vibrate(2);
+    vibrateIfAllowed(2);
     retireShot(shot, true);
     if (!target) return;
     if (target->armor) {
@@ -485,7 +473,7 @@ void Gameplayb2d::kill_object(MainObject* figure, bool head) {
             figure->stopActionByTag(kWalkInActionTag);
             blood_on_stairs_explode_effect(inLayer(this, figure), on->get(), head, figure);
             drop_weapon(figure, figure->stairs);
-            figure->setLocalZOrder(kDeadFigureZ);
+            figure->setLocalZOrder(z_order::kDeadFigure);
             (*on)->enemy = nullptr;
         }
     } else if (figure->getTag() == kPlayer) {
@@ -511,7 +499,7 @@ void Gameplayb2d::blood_on_stairs_explode_effect(ve::Vec2 position, Stairs* flig
         if (!drop) return;
         drop->setFlight(flight);
         drop->setPosition(position);
-        addChild(drop, kOnTopOfPlayZ);
+        addChild(drop, z_order::kOnTopOfPlay);
         drop->prepare();
         drop->setColor(colour);
         loose_parts.push_back(drop);
@@ -532,11 +520,12 @@ void Gameplayb2d::add_info_label(int points, bool head) {
     ve::Label* label = makeLabel(text, 0.03f * wc.height, head);
     if (!label) return;
     label->setAnchorPoint(ve::Vec2(0, 0.5f));
-    overlay->addChild(label, kScoreLabelZ);
+    overlay->addChild(label, z_order::kScoreLabel);
 
     const float overlayHeight = overlay->getContentSize().height > 0 ? overlay->getContentSize().height : screen.height;
     const float x = screen.width / 2 - wc.width / 2 + 0.05f * screen.width;
-    const float y = kHeaderRow * overlayHeight - 0.1f * wc.height - 0.025f * wc.height * float(score_labels.size());
+    const float header = screen_layout::headerRowFraction(PlatformManager::isIphoneX()) * overlayHeight;
+    const float y = header - 0.1f * wc.height - 0.025f * wc.height * float(score_labels.size());
     label->setPosition(ve::Vec2(x, y));
     score_labels.push_back(label);
 
@@ -568,7 +557,7 @@ void Gameplayb2d::add_damage_label(int damage, ve::Vec2 position, bool head) {
     if (!label) return;
     label->setOpacity(0);
     label->setPosition(position);
-    addChild(label, kOnTopOfPlayZ);
+    addChild(label, z_order::kOnTopOfPlay);
     auto* life = ve::Spawn::create({
         ve::ScaleTo::create(0.85f, 2.5f),
         ve::MoveBy::create(0.85f, ve::Vec2(0, (head ? 0.075f : 0.05f) * hc)),
@@ -585,7 +574,7 @@ void Gameplayb2d::add_headshot_label(const std::string& text) {
         if (!label) return;
         if (headshot_label) headshot_label->removeFromParent();
         headshot_label = label;
-        overlay->addChild(label, kOnTopOfPlayZ);
+        overlay->addChild(label, z_order::kOnTopOfPlay);
     }
     ve::Label* label = headshot_label.get();
     label->setString(text);
@@ -636,7 +625,7 @@ void Gameplayb2d::shot_explode_effect(ve::Vec2 point, bool head, ve::Color3B col
         const float own = blast->getBoundingBox().size.width;
         if (own > 0) blast->setScale(width / own);
         blast->setPosition(point);
-        addChild(blast, kExplosionZ);
+        addChild(blast, z_order::kOnTopOfPlay);
         blast->setTimeScale(1);
         blast->setCompleteListener([this, blast, animation](int, const std::string& done, int) {
             if (done == animation) to_remove.push_back(blast);
@@ -652,7 +641,7 @@ void Gameplayb2d::shot_explode_effect(ve::Vec2 point, bool head, ve::Color3B col
     splash->setScale(0.02f * wc / own);
     splash->setPosition(point);
     splash->setColor(colour);
-    addChild(splash, kOnTopOfPlayZ);
+    addChild(splash, z_order::kOnTopOfPlay);
     auto* grow = ve::Spawn::create({ve::ScaleTo::create(0.35f, (head ? 0.3f : 0.15f) * wc / own), ve::FadeOut::create(0.35f)});
     splash->runAction(ve::Sequence::create({ve::EaseOut::create(grow, 2.65f), ve::RemoveSelf::create()}));
 }
@@ -667,7 +656,7 @@ void Gameplayb2d::drop_coins_from_enemy(MainObject* enemy, Stairs* flight) {
     if (!coin) return;
     coin->setPosition(start);
     coin->prepare();
-    addChild(coin, kOnTopOfPlayZ, kCoin);
+    addChild(coin, z_order::kOnTopOfPlay, kCoin);
     coin->setFlight(flight);
     coin->setCan_give_coin(true);
     coins.push_back(coin);
@@ -716,7 +705,7 @@ void Gameplayb2d::drop_weapon(MainObject* actor, Stairs* flight) {
     gun->setRotation(thrownRotation(actor, held));
     gun->setPosition(convertToNodeSpace(actor->getGunGripWorldPosition()));
     gun->prepare();
-    addChild(gun, kOnTopOfPlayZ);
+    addChild(gun, z_order::kOnTopOfPlay);
     gun->setFlight(flight);
     const float angle = actor->shoot_from_right ? ve::Random::realRange(200, 300) : ve::Random::realRange(30, 160);
     spin(gun, angle, area().width * ve::Random::realRange(0.045f, 0.06f));
@@ -744,7 +733,7 @@ void Gameplayb2d::drop_armor(MainObject* actor, Stairs* flight) {
         armour->setRotation(thrownRotation(actor, piece.worn));
         armour->setPosition(inLayer(this, piece.worn));
         armour->prepare();
-        addChild(armour, kOnTopOfPlayZ);
+        addChild(armour, z_order::kOnTopOfPlay);
         armour->setFlight(flight);
         const float angle = actor->shoot_from_right ? ve::Random::realRange(piece.mirrored_lo, piece.mirrored_hi)
                                                     : ve::Random::realRange(piece.lo, piece.hi);

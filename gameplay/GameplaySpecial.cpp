@@ -20,6 +20,7 @@
 #include "combat/Weapon.h"
 #include "core/Game.h"
 #include "core/SoundDirector.h"
+#include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -27,12 +28,7 @@
 
 namespace {
 
-constexpr int kEnemyShotTag = 3;
-constexpr int kPlayerShotTag = 4;
-constexpr int kPlayerSpecialShotTag = 8;
 
-constexpr int kShotZ = 1000000;
-constexpr int kBlastZ = 99999999;  // above everything else on the layer
 
 // A miss plays the effect more slowly.
 constexpr float kMissTimeScale = 0.9f;
@@ -130,7 +126,7 @@ void Gameplayb2d::special_shot_effect(Shot* shot, Stairs* flight, ve::Vec2 to, b
 
 void Gameplayb2d::special_shot_left_screen(Shot* shot) {
     // A shot that struck something has had its effect already.
-    if (shot->getTag() != kPlayerSpecialShotTag || shot->getMust_be_deleted()) return;
+    if (shot->getTag() != node_tag::kPlayerSpecialShot || shot->getMust_be_deleted()) return;
     const SpecialGun* row = specialGunOf(shot->getWeapon_type());
     if (row && row->leaving) special_shot_effect(shot, nullptr, shot->getPosition(), false);
 }
@@ -141,7 +137,7 @@ Gameplayb2d::SpecialRelease Gameplayb2d::captureRelease(MainObject* shooter, Sho
                                                         bool on_flight) {
     // The bullet to come is one more shot of the player's trigger: the miss
     // is decided only once it has retired too, since it may still strike.
-    if (shot->getTag() == kPlayerSpecialShotTag) ++shots_pending;
+    if (shot->getTag() == node_tag::kPlayerSpecialShot) ++shots_pending;
     return {shot->getWeapon_type(), shot->getTag(), from, to, shot->getShoot_vector(), shooter->shoot_from_right,
             on_flight};
 }
@@ -155,15 +151,15 @@ void Gameplayb2d::releaseSpecialBullet(const SpecialRelease& release) {
     if (!bullet) return;
     bullet->setPosition(release.to);
     bullet->setShoot_from_right(release.shoot_from_right);
-    addChild(bullet, kShotZ);
+    addChild(bullet, z_order::kShot);
     bullet->setVisible(false);
     bullet->prepare();
-    if (release.tag == kPlayerSpecialShotTag) {
+    if (release.tag == node_tag::kPlayerSpecialShot) {
         player_shots.push_back(bullet);
-        bullet->setTag(kPlayerShotTag);
+        bullet->setTag(node_tag::kPlayerShot);
     } else {
         enemy_shots.push_back(bullet);
-        bullet->setTag(kEnemyShotTag);
+        bullet->setTag(node_tag::kEnemyShot);
     }
     bullet->setShoot_vector(release.shoot_vector);
     if (!bullet->body) return;
@@ -242,7 +238,7 @@ void Gameplayb2d::bfgEffect(MainObject* shooter, Shot* shot, Stairs*, ve::Vec2 f
     if (ve::SkeletonNode* blast = effectSkeleton("spine/bfg/", "BFG", nullptr, 0.3f * area().height)) {
         blast->setPosition(to);
         blast->setRotation(float(ve::Random::intRange(0, 360)));
-        addChild(blast, kBlastZ);
+        addChild(blast, z_order::kBlast);
         blast->setTimeScale(timeScaleFor(on_flight));
         blast->setCompleteListener([this, blast, animation](int, const std::string& done, int) {
             if (done == animation) to_remove.push_back(blast);
@@ -282,12 +278,12 @@ void Gameplayb2d::dropItemEffect(MainObject* shooter, Shot* shot, Stairs*, ve::V
     if (item->setTexture("guns/gun_75.png") && item->getContentSize().width > 0)
         item->setScale(size.width / item->getContentSize().width);
     item->setVisible(true);
-    if (shot->getTag() == kPlayerSpecialShotTag) {
+    if (shot->getTag() == node_tag::kPlayerSpecialShot) {
         player_shots.push_back(item);
-        item->setTag(kPlayerShotTag);
+        item->setTag(node_tag::kPlayerShot);
     } else {
         enemy_shots.push_back(item);
-        item->setTag(kEnemyShotTag);
+        item->setTag(node_tag::kEnemyShot);
     }
     item->body_follows_sprite = true;
     item->setRotation(Game::getRotationWorld(weapon));

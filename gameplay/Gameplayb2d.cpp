@@ -17,51 +17,31 @@
 #include "core/SPUserDefault.h"
 #include "core/Settings.h"
 #include "core/SoundDirector.h"
+#include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
+#include "gameplay/GameplayShared.h"
 #include "gameplay/LooseParts.h"
 #include "gameplay/Stairs.h"
 #include "platform/PlatformManager.h"
 #include "progression/Missions.h"
 #include "progression/ShopManager.h"
 
+using namespace gameplay_shared;
+
 namespace {
 
 // Node tags of the physics sprites.
-constexpr int kEnemyTag = 2;
-constexpr int kEnemyShotTag = 3;
-constexpr int kPlayerShotTag = 4;
-constexpr int kFlightTag = 5;
-constexpr int kEnemySpecialShotTag = 7;
-constexpr int kPlayerSpecialShotTag = 8;
 
 // Drawing order on the layer.
-constexpr int kFirstFlightZ = 99999;
-constexpr int kShotZ = 1000000;
-constexpr int kFigureZ = 1000010;
-constexpr int kLoosePartZ = 1000100;
-constexpr int kMuzzleSmokeZ = 1000101;
-constexpr int kMuzzleFlashZ = 1000102;
 
-constexpr int kVibrationSetting = 4;
 // The missions that count shots fired.
 constexpr MISSION kShotMissions[] = {MISSION(11), MISSION(12), MISSION(13)};
 
 // The pull of these guns has made the shot sound already (once per pull), or
 // the layer plays its own (gun 60's spool-up).
-constexpr int kGunsWithSilentBullets[] = {8, 11, 27, 35, 40, 45, 60, 66};
+bool bulletsAreSilent(SHOP_ITEM gun) { return Shop::get_gun_handling(gun).shot_sound != GUN_SHOT_SOUND::per_bullet; }
 
-bool bulletsAreSilent(SHOP_ITEM gun) {
-    return std::find(std::begin(kGunsWithSilentBullets), std::end(kGunsWithSilentBullets), gun) !=
-           std::end(kGunsWithSilentBullets);
-}
-
-// (sin, cos) of an angle in degrees: the direction of a rotation angle, and
-// of the angles thrown objects are given.
-ve::Vec2 directionOf(float degrees) {
-    const float radians = ve::degToRad(degrees);
-    return {std::sin(radians), std::cos(radians)};
-}
 
 SPPhysicsSprite* spriteOf(b2Fixture* fixture) {
     return reinterpret_cast<SPPhysicsSprite*>(fixture->GetUserData().pointer);
@@ -106,7 +86,7 @@ Stairs* Gameplayb2d::add_next_stairs() {
     flight->area_size = wc;
     // Each flight is drawn behind the ones below it, so a flight's floor block
     // is the wall behind the staircase of the flight underneath.
-    addChild(flight, below ? below->getLocalZOrder() - 1 : kFirstFlightZ, kFlightTag);
+    addChild(flight, below ? below->getLocalZOrder() - 1 : z_order::kFirstFlight, node_tag::kFlight);
     flights.push_back(flight);
     ++flights_built;
 
@@ -193,7 +173,7 @@ bool Gameplayb2d::isPlayersShot(MainObject* shooter) const { return dynamic_cast
 // ---- shots ------------------------------------------------------------------
 
 void Gameplayb2d::vibrateFor(SHOP_ITEM gun) {
-    if (Settings::getStateOn(kVibrationSetting)) PlatformManager::vibrate(Shop::get_gun_info(gun).vibration);
+    vibrateIfAllowed(Shop::get_gun_info(gun).vibration);
 }
 
 ve::Vec2 Gameplayb2d::muzzleInLayer(MainObject* shooter) {
@@ -211,7 +191,7 @@ Shot* Gameplayb2d::launchShot(MainObject* shooter, ve::Vec2 from, ve::Vec2 to, S
     if (!shot) return nullptr;
     shot->setPosition(from);
     shot->setShoot_from_right(shooter->shoot_from_right);
-    addChild(shot, kShotZ);
+    addChild(shot, z_order::kShot);
     shot->setColor(figures.bullet_color);
     shot->setVisible(visible);
     shot->angle = angle;
@@ -220,12 +200,12 @@ Shot* Gameplayb2d::launchShot(MainObject* shooter, ve::Vec2 from, ve::Vec2 to, S
 
     if (isPlayersShot(shooter)) {
         player_shots.push_back(shot);
-        shot->setTag(special ? kPlayerSpecialShotTag : kPlayerShotTag);
+        shot->setTag(special ? node_tag::kPlayerSpecialShot : node_tag::kPlayerShot);
         if (!special)
             for (MISSION mission : kShotMissions) Missions::increase_mission_target_completion(mission, 1);
     } else {
         enemy_shots.push_back(shot);
-        shot->setTag(special ? kEnemySpecialShotTag : kEnemyShotTag);
+        shot->setTag(special ? node_tag::kEnemySpecialShot : node_tag::kEnemyShot);
     }
     shot->setShoot_vector(to - from);
     // The speed is in container widths per second, taken as physics units.
@@ -272,7 +252,7 @@ void Gameplayb2d::muzzleFlashAndSmoke(SHOP_ITEM gun, ve::Vec2 muzzle, ve::Vec2 t
         flash->setOpacity(0);
         scaleToWidth(flash, ve::Random::realRange(0.05f, 0.1f) * wc.width);
         flash->setPosition(muzzle);
-        addChild(flash, kMuzzleFlashZ);
+        addChild(flash, z_order::kMuzzleFlash);
         flash->runAction(ve::Sequence::create(
             {ve::FadeTo::create(0.02f, 150), ve::FadeTo::create(0.01f, 0), ve::RemoveSelf::create()}));
     }
@@ -289,7 +269,7 @@ void Gameplayb2d::muzzleFlashAndSmoke(SHOP_ITEM gun, ve::Vec2 muzzle, ve::Vec2 t
         puff->setPosition(to + directionOf(float(ve::Random::intRange(0, 360))) * (b * ve::Random::realRange(0.05f, 0.2f)));
         puff->setOpacity(static_cast<uint8_t>(ve::Random::intRange(50, 150)));
         puff->setColor(ve::Color3B::black());
-        addChild(puff, kMuzzleSmokeZ);
+        addChild(puff, z_order::kMuzzleSmoke);
 
         const float grown = ve::Random::realRange(0.8f, 1.5f) * b / own;
         const auto grey = static_cast<uint8_t>(ve::Random::intRange(40, 140));
@@ -307,7 +287,7 @@ void Gameplayb2d::growingGlow(const char* picture, ve::Color3B tint, ve::Vec2 at
     glow->setColor(tint);
     glow->setPosition(at);
     glow->setScale(0);
-    addChild(glow, kMuzzleFlashZ);
+    addChild(glow, z_order::kMuzzleFlash);
     auto* grow = ve::Spawn::create(
         {ve::ScaleTo::create(seconds, width / glow->getContentSize().width), ve::FadeOut::create(seconds)});
     glow->runAction(ve::Sequence::create({ve::EaseOut::create(grow, 2.8f), ve::RemoveSelf::create()}));
@@ -365,7 +345,7 @@ void Gameplayb2d::shot_to_stairs_explode_effect(Shot* shot, ve::Vec2 point, Stai
         if (!part) return;
         part->setFlight(flight);
         part->setPosition(point);
-        addChild(part, kLoosePartZ);
+        addChild(part, z_order::kOnTopOfPlay);
         part->prepare();
         part->setColor(flight->color);
         loose_parts.push_back(part);
@@ -531,7 +511,7 @@ bool Gameplayb2d::onTouchBegan(ve::Touch*) {
         aiming = false;
         sweep_time = 0;
         SoundDirector::playSound("ev_spool_up_63");
-        if (Settings::getStateOn(kVibrationSetting)) PlatformManager::vibrate(kSpoolUpVibration);
+        vibrateIfAllowed(kSpoolUpVibration);
         if (ve::Sprite* spin = ve::Sprite::create("guns/gun_63_spin.png")) {
             const ve::Size own = weapon->getContentSize();
             scaleToWidth(spin, own.width);
@@ -641,7 +621,7 @@ void Gameplayb2d::retireShotOfTrigger(Shot* shot) {
     retire(shot);
     if (--shots_pending > 0) return;
     if (!shot_hit && !return_fire && return_fire_in < 0) return_fire_in = kReturnFireDelay;
-    if (boss_fight && tag == kPlayerShotTag && !boss_head_hit) headshot_streak = 0;
+    if (boss_fight && tag == node_tag::kPlayerShot && !boss_head_hit) headshot_streak = 0;
 }
 
 void Gameplayb2d::leaveTrail(Shot* shot) {

@@ -12,7 +12,7 @@ public:
     // Autoreleased, not yet prepared; `world` not owned, `size` in points.
     static BloodPart* create(b2World* world, ve::Size size);
     // Heavy and a little springy: friction 1.6, restitution 0.2, density 0.4,
-    // gravity × 20.5, damping 0.5 both ways; category 0x0040, mask 0x003B.
+    // gravity × 20.5, damping 0.5 both ways; a loose part striking figures and stairs (collision::kLoosePart).
     void prepare() override;
 
 protected:
@@ -25,7 +25,7 @@ public:
     // Autoreleased, not yet prepared; `world` not owned, `size` in points.
     static DropedPart* create(b2World* world, ve::Size size);
     // Light and slippery: friction 0.2, restitution 0.2, density 0.2,
-    // gravity × 10, no damping; category 0x0040, mask 0x003B.
+    // gravity × 10, no damping; a loose part striking figures and stairs (collision::kLoosePart).
     void prepare() override;
 
 protected:

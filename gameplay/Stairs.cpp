@@ -8,13 +8,11 @@
 #include "engine/base/Random.h"
 #include "physics/PhysicsUnits.h"
 #include "progression/ShopManager.h"
+#include "core/WorldIds.h"
 
 namespace {
 
 constexpr float kStepFraction = 0.05f;  // h as a fraction of the flight's width
-constexpr uint16_t kStairsCategory = 0x0020;
-constexpr uint16_t kStairsMask = 0x0044;  // shots, loose parts
-constexpr int kDecorationZ = 100;
 
 // Which way a decoration's picture is turned.
 enum class Flip { never, on_mirrored_flight, on_unmirrored_flight, at_random };
@@ -79,8 +77,8 @@ void addBoxFixture(b2Body* body, Stairs* flight, ve::Size size, ve::Vec2 centreF
     fixture.friction = friction;
     fixture.restitution = restitution;
     fixture.density = density;
-    fixture.filter.categoryBits = kStairsCategory;
-    fixture.filter.maskBits = kStairsMask;
+    fixture.filter.categoryBits = collision::kStairs;
+    fixture.filter.maskBits = collision::kStairsMask;
     fixture.filter.groupIndex = 0;
     // The contact filter recognises a flight by this: every fixture user data
     // in the game is an SPPhysicsSprite.
@@ -184,7 +182,7 @@ void Stairs::addEnviromentElement(EvinromentElement kind) {
     const SHOP_ITEM outfit = ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS);
     ve::Sprite* decoration = ve::Sprite::create(getEviromentTexutre(kind, outfit));
     if (!decoration) return;  // the texture cache has logged the missing picture
-    addChild(decoration, kDecorationZ);
+    addChild(decoration, z_order::kDecoration);
     const float pictureWidth = decoration->getContentSize().width;
     if (rule->width_of_wc > 0 && pictureWidth > 0) decoration->setScale(rule->width_of_wc * area_size.width / pictureWidth);
     placeDecoration(decoration, kind);

@@ -43,7 +43,7 @@ public:
 
     // Builds the floor block (the size given at creation), `count` steps with
     // landing factor `width`, and the static body (floor box and one polygon
-    // per step, category 0x0020, mask 0x0044, fixture user data = this flight),
+    // per step, category collision::kStairs, mask collision::kStairsMask, fixture user data = this flight),
     // made at the flight's current position and left inactive; then colours
     // everything. `world` not owned. Call once, outside the world's step.
     void prepare(b2World* world, int count, bool mirrored, ve::Color3B color, int width);

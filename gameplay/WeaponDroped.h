@@ -11,7 +11,7 @@ public:
     static WeaponDroped* create(b2World* world, ve::Size size, SHOP_ITEM gun);
     // The gun's picture scaled to the requested height, on the gun's outline
     // from the shape file: friction 1.6, restitution 0.6, density 0.4,
-    // gravity × 10.5, no damping; category 0x0040, mask 0x0020. Set position,
+    // gravity × 10.5, no damping; a loose part touching only the stairs. Set position,
     // anchor and rotation first.
     void prepare() override;
 

@@ -11,7 +11,6 @@
 #include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
-#include "app/SpaceDirector.h"
 #include "engine/base/Log.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/SPPhysicsSprite.h"
@@ -265,7 +264,7 @@ void GB2ShapeCache::addShapesWitNameAndSprite(const std::string& file, std::stri
         ve::log("shape file '%s' has no metadata or bodies", file.c_str());
         return;
     }
-    ptm_ratio = physics_units::kPointsPerMetre * SpaceDirector::getInstance()->getPhysicsParserPtmFactor();
+    ptm_ratio = physics_units::kPointsPerMetre * (ptm_factor ? ptm_factor() : 1.0f);
 
     const ValueMap& all = bodies->asValueMap();
     auto entry = all.find(name);

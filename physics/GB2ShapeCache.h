@@ -8,6 +8,7 @@
 // The file is trusted but checked: a missing or mistyped key, a polygon with
 // fewer than 3 or more than 8 points, or one too thin to have an area skips
 // that polygon, circle or fixture with one log line; nothing aborts.
+#include <functional>
 #include <string>
 
 #include "engine/platform/Value.h"
@@ -32,11 +33,17 @@ public:
     // name adds nothing. Call only outside the world's step.
     void addShapesWitNameAndSprite(const std::string& file, std::string name, SPPhysicsSprite* sprite);
 
-    // Points per metre of the last fitting: 32 × the screen class's parser factor.
+    // Points per metre of the last fitting: 32 × the factor its source gives.
     float getPtmRatio() const { return ptm_ratio; }
+    // Where the fitting's points-per-metre factor comes from, asked at each
+    // fitting (the screen class's parser factor, installed by the start-up);
+    // empty: 1.
+    using PtmFactorSource = std::function<float()>;
+    void setPtmFactorSource(PtmFactorSource source) { ptm_factor = std::move(source); }
     bool isLoaded() const { return !shape_data.empty(); }
 
 private:
     ve::ValueMap shape_data;
     float ptm_ratio = 32.0f;
+    PtmFactorSource ptm_factor;
 };

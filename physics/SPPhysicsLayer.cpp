@@ -6,6 +6,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include "core/ScreenLayout.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/SPPhysicsSprite.h"
 
@@ -16,9 +17,6 @@ constexpr int kPositionIterations = 8;
 constexpr float kGravityY = -10.0f;
 // Room for every body of a busy moment, so that retiring them never allocates.
 constexpr std::size_t kDoomedReserve = 64;
-// The container is an upright 9:16 screen that fits the layer.
-constexpr float kContainerAspect = 1.77f;
-constexpr float kContainerWidthPerHeight = 0.5625f;
 constexpr int kContainerZOrder = 1;
 
 SPPhysicsSprite* spriteOf(const b2Body* body) {
@@ -61,8 +59,7 @@ bool SPPhysicsLayer::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
 ve::Sprite* SPPhysicsLayer::getContainer() {
     if (container) return container;
     const ve::Size layer = getContentSize();
-    ve::Size size(layer.width, kContainerAspect * layer.width);
-    if (size.height > layer.height) size = ve::Size(kContainerWidthPerHeight * layer.height, layer.height);
+    const ve::Size size = screen_layout::containerSize(layer);
     container = ve::Sprite::create();
     container->setColor(ve::Color3B::white());
     container->setOpacity(0);

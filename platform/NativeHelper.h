@@ -2,8 +2,8 @@
 // The calls the game makes out to the device's own services: consent, the
 // connection, rewarded videos, pages in the browser, the share sheet, the
 // analytics log and the play-services leaderboards. PlatformManager forwards
-// to one NativeHelper at a time: the desktop one by default, a scripted one in
-// tests.
+// to one NativeHelper at a time: the one the platform registered at start-up,
+// a scripted one in tests, the offline one when neither is there.
 //
 // Answers come back through PlatformManager's entry points
 // (heyzapVideoCompleted, onShareDidFinish, ...), from any thread; PlatformManager

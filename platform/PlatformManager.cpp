@@ -5,8 +5,8 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "platform/DesktopNativeHelper.h"
 #include "platform/NativeHelper.h"
+#include "platform/OfflineNativeHelper.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ namespace {
 struct Slots {
     PlatformOptions options;
     std::shared_ptr<NativeHelper> helper;
+    PlatformManager::HelperFactory defaultHelper;
     PlatformManager::VideoCallBack video;
     PlatformManager::ShareCallBack share;
     PlatformManager::NameCallBack name;
@@ -29,6 +30,7 @@ Slots& slots() {
 
 // The pages the game links to. Fixed: nothing the player or a report supplies
 // ever becomes part of an address.
+constexpr const char* kStorePage = "https://velvo.example/store";
 constexpr const char* kFacebookPage = "https://www.facebook.com/velvogame";
 constexpr const char* kInstagramPage = "https://www.instagram.com/velvogame";
 constexpr const char* kFacebookStudioPage = "https://www.facebook.com/velvostudio";
@@ -65,8 +67,11 @@ const PlatformOptions& PlatformManager::options() { return slots().options; }
 
 void PlatformManager::setNativeHelper(std::shared_ptr<NativeHelper> helper) { slots().helper = std::move(helper); }
 
+void PlatformManager::registerDefaultHelper(HelperFactory factory) { slots().defaultHelper = std::move(factory); }
+
 NativeHelper& PlatformManager::nativeHelper() {
-    if (!slots().helper) slots().helper = std::make_shared<DesktopNativeHelper>();
+    if (!slots().helper && slots().defaultHelper) slots().helper = slots().defaultHelper();
+    if (!slots().helper) slots().helper = std::make_shared<OfflineNativeHelper>();
     return *slots().helper;
 }
 
@@ -81,6 +86,8 @@ bool PlatformManager::isHeyzapAvailable() { return nativeHelper().isHeyzapAvaila
 void PlatformManager::fetchHeyzapVideoAd() { nativeHelper().fetchHeyzapVideoAd(); }
 void PlatformManager::showHeyzapVideoAdWithCallBack() { nativeHelper().showHeyzapVideoAdWithCallBack(); }
 
+void PlatformManager::open_store_page() { nativeHelper().openUrl(kStorePage); }
+const char* PlatformManager::storePage() { return kStorePage; }
 void PlatformManager::open_facebook() { nativeHelper().openUrl(kFacebookPage); }
 void PlatformManager::open_instagram() { nativeHelper().openUrl(kInstagramPage); }
 void PlatformManager::open_facebook_quarne() { nativeHelper().openUrl(kFacebookStudioPage); }

@@ -1,7 +1,8 @@
 #pragma once
 // The game's one door to the device: every platform question and request goes
-// through these static calls, which forward to the current NativeHelper (the
-// desktop one unless a test installs another). The few answers that are fixed
+// through these static calls, which forward to the current NativeHelper: the
+// one installed, else one made by the factory the platform registered at
+// start-up (the desktop player registers its own), else the offline helper. The few answers that are fixed
 // on this platform are answered here without asking.
 //
 // Incoming reports (the entry points below) may arrive on any thread. Each is
@@ -40,8 +41,13 @@ public:
     // Options for the desktop helper; takes effect for calls made afterwards.
     static void configure(const PlatformOptions& options);
     static const PlatformOptions& options();
-    // Installs the helper that makes the calls; null goes back to the desktop one.
+    // Installs the helper that makes the calls; null goes back to the default.
     static void setNativeHelper(std::shared_ptr<NativeHelper> helper);
+    // The platform's own helper, made on first need when none is installed.
+    // Registered once at start-up by the platform implementation; without one
+    // the game runs against the offline helper (no device services at all).
+    using HelperFactory = std::function<std::shared_ptr<NativeHelper>()>;
+    static void registerDefaultHelper(HelperFactory factory);
     static NativeHelper& nativeHelper();
 
     // ---- consent ----
@@ -67,6 +73,9 @@ public:
     static void open_instagram_quarne();
     // Store page of another game of ours (promotions 9, 10, 11); others do nothing.
     static void open_game(int promo);
+    // The game's own listing on the store (to rate it), and its address.
+    static void open_store_page();
+    static const char* storePage();
 
     // ---- sharing ----
     static void share(const std::string& imagePath, const std::string& text);

@@ -28,6 +28,8 @@ struct MissionRow {
 };
 
 constexpr int kDay = 86400;
+// The missions that count coins collected.
+constexpr MISSION kCoinMissions[] = {MISSION(8), MISSION(9), MISSION(10)};
 
 constexpr MissionRow kMissions[] = {
     {"Unlock %i guns", 3, 0, Progress::owned_guns, 10001},
@@ -76,7 +78,12 @@ int seconds_on_mission_timer(int target) {
 } // namespace
 
 Missions* Missions::getInstance() {
-    static Missions* instance = new Missions();
+    static Missions* instance = [] {
+        Game::addCoinsObserver([](int amount) {
+            for (MISSION mission : kCoinMissions) increase_mission_target_completion(mission, amount);
+        });
+        return new Missions();
+    }();
     return instance;
 }
 

@@ -10,12 +10,6 @@
 #include "engine/base/Ref.h"
 #include "progression/Shop.h"
 
-// Missions 0..16; any other value has target 1 and no reward.
-enum MISSION : int32_t {
-    MISSION_NONE = -1,
-    MISSION_COUNT = 17,
-};
-
 // The state of one mission as the screens show it.
 struct MissionItem {
     MISSION mission = MISSION_NONE;

@@ -180,7 +180,12 @@ bool SPWorldTimeRequest::secondsFromDateText(const std::string& text, int& secon
 // ---- SPWorldTime ---------------------------------------------------------------
 
 SPWorldTime* SPWorldTime::getInstance() {
-    static SPWorldTime* instance = new SPWorldTime();
+    static SPWorldTime* instance = [] {
+        auto* made = new SPWorldTime();
+        // The world-synced timers read this service's time from now on.
+        SPTimers::setWorldClock([made] { return static_cast<long>(made->get_time()); });
+        return made;
+    }();
     return instance;
 }
 

@@ -8,28 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GameIds.h"
 #include "engine/base/Types.h"
-
-// Every ownable item. Guns are 1..72, outfits 10000..10062 (10000 is the plain
-// figure without outfit pictures); 0 or below is no item. Other numbers are
-// built with SHOP_ITEM(n).
-enum SHOP_ITEM : int32_t {
-    SHOP_ITEM_NONE = -1,
-    SHOP_ITEM_FIRST_GUN = 1,
-    SHOP_ITEM_LAST_GUN = 72,
-    SHOP_ITEM_FIRST_OUTFIT = 10000,
-    SHOP_ITEM_LAST_OUTFIT = 10062,
-};
-
-// The eight pages of the weapon shop, 0..7.
-enum SHOP_PAGE_TYPE : int32_t {
-    SHOP_PAGE_TYPE_COUNT = 8,
-};
-
-// The pages of the outfit shop, 0..7; page 2 holds no outfits.
-enum OUTFITS_PAGE_TYPE : int32_t {
-    OUTFITS_PAGE_TYPE_COUNT = 8,
-};
 
 // One gun's figures as the firing, aiming and shot code copies them. The
 // defaults are the values of an item that is not a gun.

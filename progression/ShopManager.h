@@ -13,13 +13,6 @@
 #include "progression/Shop.h"
 #include "progression/ShopDataModel.h"
 
-// Which kind of item a query means; ALL only for get_items_purchased.
-enum SHOP_ITEMS_CATEGORY : int32_t {
-    SHOP_ITEMS_CATEGORY_ALL = -1,
-    SHOP_ITEMS_CATEGORY_GUNS = 0,
-    SHOP_ITEMS_CATEGORY_OUTFITS = 1,
-};
-
 // An item with its picture.
 struct ShopItem {
     SHOP_ITEM item = SHOP_ITEM_NONE;

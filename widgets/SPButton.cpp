@@ -1,5 +1,7 @@
 #include "widgets/SPButton.h"
 
+#include <algorithm>
+
 #include "app/SpaceDirector.h"
 #include "core/SoundDirector.h"
 #include "engine/audio/AudioEngine.h"
@@ -12,6 +14,23 @@ constexpr const char* kLabelFont = "fonts/Blogger_Sans.otf";
 constexpr float kLabelFontSize = 40;
 
 ve::Vec2 centreOf(const ve::Size& size) { return {size.width * 0.5f, size.height * 0.5f}; }
+
+// The size on the screen of `box`, given in `parent`'s space: the parent's own
+// scale (a button on a scaled panel) shrinks or grows it too.
+ve::Size worldSize(const ve::Node& parent, const ve::Rect& box) {
+    const ve::Vec2 corners[] = {parent.convertToWorldSpace(box.origin),
+                                parent.convertToWorldSpace({box.getMaxX(), box.getMinY()}),
+                                parent.convertToWorldSpace({box.getMinX(), box.getMaxY()}),
+                                parent.convertToWorldSpace({box.getMaxX(), box.getMaxY()})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const ve::Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {maxX - minX, maxY - minY};
+}
 
 } // namespace
 
@@ -59,13 +78,7 @@ void SPButton::onEnter() {
     // Registered on entering (not in init) so that a button cleaned up and
     // added again gets its listener back.
     if (listener_ && listener_->isRegistered()) return;
-    listener_ = ve::EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](ve::Touch* t) { return onTouchBegan(t); };
-    listener_->onTouchMoved = [this](ve::Touch* t) { onTouchMoved(t); };
-    listener_->onTouchEnded = [this](ve::Touch* t) { onTouchEnded(t); };
-    listener_->onTouchCancelled = [this](ve::Touch* t) { onTouchCancelled(t); };
-    ve::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    listener_ = ve::forwardTouches(*ve::Director::getInstance()->getEventDispatcher(), this);
 }
 
 ve::Sprite* SPButton::getContentSprite() {
@@ -127,7 +140,7 @@ bool SPButton::isTouchingButton(const ve::Vec2& point) const {
     ve::Node* parent = getParent();
     if (!parent) return false;
     ve::Vec2 c = parent->convertToWorldSpace(getPosition());
-    ve::Size box = getBoundingBox().size;
+    ve::Size box = worldSize(*parent, getBoundingBox());
     float w = box.width * touchScaleX_, h = box.height * touchScaleY_;
     const ve::Vec2& anchor = getAnchorPoint();
     if (anchor != ve::Vec2(0.5f, 0.5f)) {

@@ -67,7 +67,9 @@ public:
     void setPressedFactor(float factor) { pressedFactor_ = factor; }
     float getPressedFactor() const { return pressedFactor_; }
 
-    // `point` in world coordinates. A button without a parent is never touched.
+    // `point` in world coordinates. The touch rectangle is the box as the
+    // screen shows it (scaled with its parents), enlarged by the touch-area
+    // scales. A button without a parent is never touched.
     bool isTouchingButton(const ve::Vec2& point) const;
 
     // Played on a click while effects are on; the path of "button_click" by default.

@@ -5,11 +5,15 @@
 #include <ctime>
 
 #include "core/SPUserDefault.h"
-#include "progression/SPWorldTime.h"
 
 namespace {
 
 SPTimers::Clock& deviceClock() {
+    static SPTimers::Clock clock;
+    return clock;
+}
+
+SPTimers::Clock& worldClock() {
     static SPTimers::Clock clock;
     return clock;
 }
@@ -36,7 +40,12 @@ bool SPTimers::is_timer_world(const std::string& name) const {
     return std::find(worldTimers_.begin(), worldTimers_.end(), name) != worldTimers_.end();
 }
 
-int SPTimers::getWorldTime() const { return SPWorldTime::getInstance()->get_time(); }
+void SPTimers::setWorldClock(Clock clock) { worldClock() = std::move(clock); }
+
+int SPTimers::getWorldTime() const {
+    const Clock& clock = worldClock();
+    return clock ? static_cast<int>(clock()) : 0;
+}
 
 int SPTimers::getTime(const std::string& name) const {
     if (!name.empty() && is_timer_world(name)) return getWorldTime();

@@ -4,9 +4,10 @@
 // left is computed on demand from a duration the caller passes each time.
 //
 // A name registered with set_timer_sync_world takes its start and its "now"
-// from network time (SPWorldTime) instead of the device clock, so moving the
-// device's clock cannot shorten it. While network time is unknown such a timer
-// reads 0 as "now". Nothing runs in the background: callers poll.
+// from the world clock (network time, which installs itself as that clock when
+// it starts) instead of the device clock, so moving the device's clock cannot
+// shorten it. While network time is unknown, or no world clock is installed,
+// such a timer reads 0 as "now". Nothing runs in the background: callers poll.
 // Game thread only.
 #include <functional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // system clock. Tests inject their own.
     static void setDeviceClock(Clock clock);
     static long deviceTime();
+    // The trusted clock of the world-synced timers (seconds, 0 while unknown);
+    // null: none, which reads as unknown.
+    static void setWorldClock(Clock clock);
 
     // Appends to the world-synced list (not stored: registered at each launch).
     void set_timer_sync_world(const std::string& name);

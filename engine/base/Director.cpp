@@ -93,6 +93,7 @@ void Director::drawScene() {
 }
 
 void Director::end() {
+    quitRequested_ = false;
     if (nextScene_) {
         nextScene_->release();
         nextScene_ = nullptr;

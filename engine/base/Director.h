@@ -34,6 +34,11 @@ public:
     // event dispatch back on; flushes the settings store (tests, quit). The
     // director stays usable afterwards.
     void end();
+    // The game asks the application to close; the shell ends its loop after
+    // the frame (the store is flushed as on any quit).
+    void requestQuit() { quitRequested_ = true; }
+    bool isQuitRequested() const { return quitRequested_; }
+    void clearQuitRequest() { quitRequested_ = false; }
 
     // ---- the frame ----
     // One frame of dt seconds: pool, pending scene switch, actions (dt times
@@ -80,6 +85,7 @@ private:
     Scene* nextScene_ = nullptr;
     float animationInterval_ = 1.0f / 60.0f;
     bool animating_ = true;
+    bool quitRequested_ = false;
     unsigned frames_ = 0;
     Size frameSize_{450, 800};
     float contentScale_ = 1.0f;

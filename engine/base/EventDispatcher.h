@@ -114,4 +114,20 @@ private:
     std::vector<Touch> touches_;             // fingers down
 };
 
+// A one-by-one listener bound to `target` at its scene-graph priority, which
+// swallows the touches it claims and hands each phase to the target's own
+// onTouchBegan / onTouchMoved / onTouchEnded / onTouchCancelled. The
+// dispatcher retains it; it goes when the target is cleaned up.
+template <class T>
+EventListenerTouchOneByOne* forwardTouches(EventDispatcher& dispatcher, T* target) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [target](Touch* t) { return target->onTouchBegan(t); };
+    listener->onTouchMoved = [target](Touch* t) { target->onTouchMoved(t); };
+    listener->onTouchEnded = [target](Touch* t) { target->onTouchEnded(t); };
+    listener->onTouchCancelled = [target](Touch* t) { target->onTouchCancelled(t); };
+    dispatcher.addEventListenerWithSceneGraphPriority(listener, target);
+    return listener;
+}
+
 } // namespace ve

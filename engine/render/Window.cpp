@@ -88,12 +88,19 @@ bool Window::pollEvent(WindowEvent& out) {
                 out = {WindowEvent::Type::Quit, {}};
                 return true;
             }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                out = {WindowEvent::Type::FocusLost, {}};
+            // Focus comes and goes with other windows (and never comes
+            // without a window manager): only minimising sends the game to
+            // the background.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                out = {WindowEvent::Type::Hidden, {}};
                 return true;
             }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                out = {WindowEvent::Type::FocusGained, {}};
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                out = {WindowEvent::Type::Shown, {}};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                out = {WindowEvent::Type::Exposed, {}};
                 return true;
             }
             break;

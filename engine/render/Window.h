@@ -18,8 +18,9 @@ struct WindowEvent {
         PointerMove,  // moved while pressed
         PointerUp,
         Back,         // Esc, Backspace or the platform's back key, on release
-        FocusLost,
-        FocusGained,
+        Hidden,       // minimised or hidden: the application goes to the background
+        Shown,        // restored or shown again
+        Exposed,      // part of the window must be drawn again
     };
     Type type = Type::Quit;
     Vec2 position;  // window coordinates, origin top-left, y down (pointer events)

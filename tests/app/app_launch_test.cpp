@@ -15,7 +15,7 @@
 #include "engine/scene/Sprite.h"
 #include "physics/GB2ShapeCache.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "scenes/GameScene.h"
 #include "widgets/SPTimers.h"

@@ -4,10 +4,11 @@
 #include <set>
 #include <tuple>
 
-#include "combat/BossCatalogue.h"
+#include "core/BossCatalogue.h"
 #include "combat/Enemy.h"
 #include "combat_fixture.h"
-#include "scenes/HeartsIndicator.h"
+#include "core/WorldIds.h"
+#include "widgets/HeartsIndicator.h"
 
 using namespace combat_test;
 
@@ -92,11 +93,11 @@ TEST_F(EnemyTest, BodyHasTorsoAndHeadBoxesMeetingShotsOnly) {
     std::set<uint16_t> categories;
     for (b2Fixture* f = enemy->body->GetFixtureList(); f; f = f->GetNext()) {
         categories.insert(f->GetFilterData().categoryBits);
-        EXPECT_EQ(f->GetFilterData().maskBits, 0x0004);
+        EXPECT_EQ(f->GetFilterData().maskBits, collision::kEnemyMask);
         const auto* box = static_cast<const b2PolygonShape*>(f->GetShape());
         EXPECT_NEAR(box->m_centroid.x, 0, 1e-5f);
     }
-    EXPECT_EQ(categories, (std::set<uint16_t>{0x0002, 0x0008}));
+    EXPECT_EQ(categories, (std::set<uint16_t>{collision::kEnemyTorso, collision::kEnemyHead}));
 }
 
 TEST_F(EnemyTest, HitFlashDipsAndRestartsOnASecondHit) {

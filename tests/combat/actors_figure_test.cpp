@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "combat_fixture.h"
+#include "core/WorldIds.h"
 
 using namespace combat_test;
 
@@ -47,8 +48,8 @@ TEST_F(CombatTest, PlayerIsTwoBoxesOnItsBottomEdgeWithABodyTrackingIt) {
         uint16_t category, mask;
         float bottom, top;  // points above the figure's bottom edge
     };
-    const Expected boxes[] = {{0x0001, 0x00C4, 0, 0.5f * size.height},
-                              {0x0010, 0x0084, 0.5f * size.height, 0.95f * size.height}};
+    const Expected boxes[] = {{collision::kPlayerTorso, collision::kPlayerTorsoMask, 0, 0.5f * size.height},
+                              {collision::kPlayerHead, collision::kPlayerHeadMask, 0.5f * size.height, 0.95f * size.height}};
     int i = 0;
     for (b2Fixture* f = player->body->GetFixtureList(); f; f = f->GetNext()) {
         const uint16_t category = f->GetFilterData().categoryBits;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "combat/BlackList.h"
-#include "combat/BossCatalogue.h"
+#include "core/BossCatalogue.h"
 #include "core/Game.h"
 
 namespace {

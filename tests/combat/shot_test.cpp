@@ -5,6 +5,7 @@
 
 #include "combat/Shot.h"
 #include "combat_fixture.h"
+#include "core/WorldIds.h"
 #include "engine/actions/Actions.h"
 #include "physics/CustomMotionStreak.h"
 
@@ -55,8 +56,8 @@ TEST_F(ShotTest, BodyIsASensorBulletCircle) {
     EXPECT_EQ(fixture->GetType(), b2Shape::e_circle);
     EXPECT_NEAR(fixture->GetShape()->m_radius * 32, 4.5f, 1e-4f);
     EXPECT_TRUE(fixture->IsSensor());
-    EXPECT_EQ(fixture->GetFilterData().categoryBits, 0x0004);
-    EXPECT_EQ(fixture->GetFilterData().maskBits, 0x003B);
+    EXPECT_EQ(fixture->GetFilterData().categoryBits, collision::kShot);
+    EXPECT_EQ(fixture->GetFilterData().maskBits, collision::kShotMask);
     EXPECT_EQ(fixture->GetUserData().pointer, 0u) << "flights never filter shots";
     EXPECT_FLOAT_EQ(fixture->GetDensity(), 0.2f);
 }

@@ -8,10 +8,19 @@
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "engine/base/Random.h"
+#include "progression/Missions.h"
 
 namespace {
 
-using GameState = app_test::GameTest;
+// Coins reach the coin missions through the observer the missions install
+// when the service starts, as start-up starts it.
+class GameState : public app_test::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Missions::getInstance();
+    }
+};
 
 SPUserDefault* store() { return SPUserDefault::getInstance(); }
 int stored(const std::string& key) { return store()->getIntegerForKey(key, 0); }

@@ -146,7 +146,7 @@ TEST(CommandLine, AutoplayPrintsTheSameSummaryForTheSameSeedAndWritesScreenshots
 
     const std::regex summary(
         "autoplay: levels (\\d+), kills (\\d+), head shots (\\d+), score (\\d+), best (\\d+), coins (\\d+), "
-        "runs (\\d+), game overs (\\d+), frames 1200\n");
+        "runs (\\d+), game overs (\\d+), continues (\\d+), frames 1200\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(a.output, m, summary)) << a.output;
     EXPECT_GE(std::stoi(m[1]), 1) << "twenty seconds are enough for the first level";

@@ -38,10 +38,13 @@
 #include "gameplay/Gameplayb2d.h"
 #include "gameplay/Stairs.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "progression/ShopManager.h"
-#include "scenes/RunScene.h"
+#include "scenes/ContinueLayer.h"
+#include "scenes/GameOverLayer.h"
+#include "scenes/GameScene.h"
+#include "scenes/HudLayer.h"
 
 namespace e2e {
 
@@ -100,6 +103,7 @@ protected:
         director()->setContentScaleFactor(1);
         director()->setFrameSize({450, 800});
         ve::Random::seed(seed);
+        RunTally::reset();
 
         app_ = std::make_unique<AppDelegate>();
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
@@ -141,7 +145,16 @@ protected:
         return done();
     }
 
-    static RunScene* run() { return RunScene::find(director()->getRunningScene()); }
+    static GameScene* run() { return GameScene::find(director()->getRunningScene()); }
+    // The menu's "TAP TO START" is on screen.
+    static bool onMenu(GameScene* scene) {
+        return scene && scene->hud() && scene->hud()->getTapLabel() && scene->hud()->getTapLabel()->getParent();
+    }
+    // A tap at the middle of `button`, as a finger would.
+    static void tapButton(ve::Node* button) {
+        const ve::Size s = button->getContentSize();
+        Bot::tapAt(button->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f)));
+    }
     static Gameplayb2d* gameplay() { return run() ? run()->gameplay() : nullptr; }
     static Player* player() { return gameplay() ? gameplay()->player.get() : nullptr; }
     // The enemy on the flight above the player's, as the screen shows it.

@@ -7,7 +7,7 @@ namespace {
 
 TEST_F(RunTest, TheBotCompletesTheFirstLevel) {
     launch();
-    ve::RefPtr<RunScene> first(run());
+    ve::RefPtr<GameScene> first(run());
     ve::RefPtr<Gameplayb2d> layer(gameplay());
     ASSERT_EQ(layer->kills_required, 4);
     // The level's close must store a new requirement for the next level; a
@@ -50,7 +50,7 @@ TEST_F(RunTest, TheBotCompletesTheFirstLevel) {
     EXPECT_GT(layer->getScore(), 0);
     EXPECT_EQ(run()->gameplay()->kills_required, 4);
     EXPECT_FALSE(run()->started());
-    EXPECT_EQ(run()->instruction(), "tap to play");
+    EXPECT_TRUE(onMenu(run()));
 }
 
 // The bot's aim is where its bullets go: heads (all but a graze) when it aims

@@ -2,16 +2,16 @@
 // that saves the first one, the death that ends the run, the continue, and
 // a boss that survives a body hit.
 #include "e2e/e2e_fixture.h"
+#include "gameplay/Gameplayb2d.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kClimbTag = 331;
 constexpr int kReturnFireDelayFrames = 12;   // 0.2 s
 constexpr int kPlayerFollowsFrames = 24;     // 0.4 s
 constexpr int kTurnFrames = 20 * kFramesPerSecond;
 
-bool climbing(const ve::Node* figure) { return figure->getNumberOfRunningActionsByTag(kClimbTag) > 0; }
+bool climbing(const ve::Node* figure) { return figure->getNumberOfRunningActionsByTag(Gameplayb2d::kClimbActionTag) > 0; }
 
 // The frame (counted by `frame`) on which each moment of a missed trigger
 // was first seen.
@@ -83,7 +83,7 @@ TEST_F(Turns, ASecondMissEndsTheRunWithOneGameOverAndATapStartsAFreshOne) {
     bot.setPlan({BotShot::Miss, BotShot::Miss});
     bot.settings().leave_game_over = false;
     launch();
-    ve::RefPtr<RunScene> scene(run());
+    ve::RefPtr<GameScene> scene(run());
     ve::RefPtr<Gameplayb2d> g(gameplay());
     ASSERT_TRUE(untilTriggers(2));
     const MissTimeline t = followMiss([&] { return g->game_over; });
@@ -91,20 +91,24 @@ TEST_F(Turns, ASecondMissEndsTheRunWithOneGameOverAndATapStartsAFreshOne) {
     EXPECT_EQ(t.returnFireDue - t.lastShotRetired, kReturnFireDelayFrames);
     EXPECT_FALSE(player()->armor);
 
-    // Taps on the dead run change nothing until the game-over line shows.
+    // Taps on the dead run change nothing until the game-over screen shows.
     const int scoreAtDeath = g->getScore();
     Bot::tapAt(Bot::tapPoint());
-    ASSERT_TRUE(until([&] { return scene->gameOverShown(); }, 2 * kFramesPerSecond));
+    ASSERT_TRUE(until([&] { return scene->gameOverLayer() && scene->gameOverLayer()->getRestartButton(); },
+                      2 * kFramesPerSecond));
     frames(2 * kFramesPerSecond);
     EXPECT_EQ(scene->reported(GameplayReport::gameover), 1);
     EXPECT_EQ(scene->tally().game_overs, 1);
     EXPECT_EQ(g->getScore(), scoreAtDeath);
     EXPECT_EQ(run(), scene.get());
-    EXPECT_FALSE(scene->continueOffered()) << "no kills since the last game over: no continue";
+    EXPECT_EQ(scene->continueLayer(), nullptr) << "no kills since the last game over: no continue";
 
+    // A tap beside the buttons does nothing; restart brings a fresh scene.
     Bot::tapAt(Bot::tapPoint());
     frame();
-    ASSERT_NE(run(), scene.get());
+    EXPECT_EQ(run(), scene.get());
+    tapButton(scene->gameOverLayer()->getRestartButton());
+    ASSERT_TRUE(until([&] { return run() != scene.get(); }, kFramesPerSecond));
     EXPECT_FALSE(run()->started());
     EXPECT_EQ(run()->gameplay()->getScore(), 0);
     EXPECT_EQ(run()->tally().game_overs, 1);
@@ -124,8 +128,7 @@ TEST_F(Turns, AContinueBringsThePlayerBackOnTheSameFlightFacingTheSameEnemy) {
     Enemy* enemy = facedEnemy();
     ASSERT_NE(enemy, nullptr);
 
-    ASSERT_TRUE(until([&] { return run()->continueOffered(); }, 2 * kFramesPerSecond));
-    EXPECT_EQ(run()->instruction(), "tap to continue");
+    ASSERT_TRUE(until([&] { return run()->continueLayer() != nullptr; }, 2 * kFramesPerSecond));
     bot.settings().leave_game_over = true;
     ASSERT_TRUE(until([&] { return !g->game_over; }, 2 * kFramesPerSecond)) << "the bot's tap did not continue";
     ASSERT_TRUE(until(turnReady, 3 * kFramesPerSecond)) << "the player did not land again";

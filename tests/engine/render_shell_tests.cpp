@@ -16,6 +16,7 @@
 
 #include "desktop/Shell.h"
 #include "engine/render/TextureCache.h"
+#include "platform_testing.h"
 #include "render_fixture.h"
 
 extern char** environ;
@@ -93,8 +94,11 @@ std::string findXvfb() {
 TEST(ShellOptions, ParsesWhatTheDocumentationPromises) {
     ShellOptions o;
     std::string error;
+    velvo_test::TempFolder art, more;
+    const std::string artPath = art.path(), moreOption = "--resources=" + more.path();
     ASSERT_TRUE(parse({"--headless", "--frames", "120", "--seed", "42", "--size", "720x1280", "--screenshots",
-                       "/tmp/shots", "--every", "30", "--resources", "art", "--resources=more", "--autoplay"},
+                       "/tmp/shots", "--every", "30", "--resources", artPath.c_str(), moreOption.c_str(),
+                       "--autoplay"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -105,7 +109,7 @@ TEST(ShellOptions, ParsesWhatTheDocumentationPromises) {
     EXPECT_EQ(o.height, 1280);
     EXPECT_EQ(o.screenshotsDir, "/tmp/shots");
     EXPECT_EQ(o.every, 30u);
-    EXPECT_EQ(o.resources, (std::vector<std::string>{"art", "more"}));
+    EXPECT_EQ(o.resources, (std::vector<std::string>{art.path(), more.path()}));
     EXPECT_TRUE(o.autoplay);
 
     ShellOptions defaults;
@@ -122,6 +126,7 @@ TEST(ShellOptions, RejectsBadInputWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"},           {"--frames", "-1"},        {"--frames", "ten"},    {"--size", "720"},
         {"--size", "10x10"},    {"--size", "720x"},        {"--seed", "1.5"},      {"--every", "0"},
+        {"--resources", "/no/such/folder"},
         {"--bogus"},            {"--headless=yes"},        {"--screenshots", "d"}, {"--resources", ""},
         {"--size", "99999x10"},
     };

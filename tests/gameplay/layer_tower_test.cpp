@@ -8,6 +8,7 @@
 #include <set>
 
 #include "combat/Enemy.h"
+#include "core/WorldIds.h"
 #include "gameplay/DecorationSchedule.h"
 #include "gameplay/LooseParts.h"
 #include "gameplay_fixture.h"
@@ -344,10 +345,10 @@ TEST_F(Filter, OtherPairsGoByCategoriesAndMasks) {
         const char* what;
     };
     const Case cases[] = {
-        {0x0004, 0x003B, "shot"},
-        {0x0001, 0x00C4, "player body"},
-        {0x0002, 0x0004, "enemy body"},
-        {0x0080, 0x0011, "coin-like"},
+        {collision::kShot, collision::kShotMask, "shot"},
+        {collision::kPlayerTorso, collision::kPlayerTorsoMask, "player body"},
+        {collision::kEnemyTorso, collision::kEnemyMask, "enemy body"},
+        {collision::kCoin, collision::kCoinMask, "coin-like"},
     };
     for (const Case& c : cases) {
         b2Filter filter;

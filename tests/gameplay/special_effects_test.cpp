@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include "core/WorldIds.h"
 #include "engine/render/Texture2D.h"
 #include "special_fixture.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using SpecialEffects = SpecialTest;
 
-constexpr int kFlashZ = 1000102;
 
 // Time of the first key of `event` in `animation` of the node's skeleton; −1 when none.
 float eventTime(ve::SkeletonNode* node, const char* animation, const char* event) {
@@ -162,7 +162,7 @@ TEST_F(SpecialEffects, TheBlastIsDrawnAtTheStruckPointAboveEverythingWithItsBull
         const ve::Vec2 from = layer->convertToNodeSpace(player()->getGunMuzzleWorldPosition());
         const ve::Vec2 to(screen.width * 0.6f, screen.height * 0.85f);
         const std::size_t listed = layer->player_shots.size();
-        const int flashes = childrenAtZ(layer, kFlashZ);
+        const int flashes = childrenAtZ(layer, z_order::kMuzzleFlash);
 
         layer->bfgEffect(player(), special, nullptr, from, to, onFlight);
         ve::RefPtr<ve::SkeletonNode> blast(effect("BFG"));
@@ -179,7 +179,7 @@ TEST_F(SpecialEffects, TheBlastIsDrawnAtTheStruckPointAboveEverythingWithItsBull
         const char* animation = onFlight ? "hit_1" : "enemyHit";
         EXPECT_EQ(blast->getCurrentAnimation(0), animation);
         EXPECT_FLOAT_EQ(blast->getTimeScale(), onFlight ? 0.9f : 1.35f);
-        EXPECT_EQ(childrenAtZ(layer, kFlashZ) - flashes, onFlight ? 2 : 0) << "the two miss flashes";
+        EXPECT_EQ(childrenAtZ(layer, z_order::kMuzzleFlash) - flashes, onFlight ? 2 : 0) << "the two miss flashes";
 
         ASSERT_EQ(layer->player_shots.size(), listed + 1) << "the bullet comes at once";
         Shot* bullet = layer->player_shots.back().get();

@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include "core/WorldIds.h"
 #include "engine/core_fixture.h"
 #include "physics/SPPhysicsLayer.h"
 #include "physics/SPPhysicsSprite.h"
@@ -62,7 +63,7 @@ struct BoxPiece {
     b2BodyType type = b2_dynamicBody;
     float halfMetres = 0.25f;     // half the box side
     bool sensor = false;
-    uint16 category = 0x0001;
+    uint16 category = collision::kPlayerTorso;
     uint16 mask = 0xFFFF;
 };
 

@@ -1,5 +1,6 @@
 // The physics layer's frame: step, body walk, contacts after the step,
 // removals after the contacts, with real bodies in a real world.
+#include "core/WorldIds.h"
 #include "physics_fixture.h"
 
 #include "engine/actions/ActionInterval.h"
@@ -344,10 +345,10 @@ TEST_P(StandardFilter, DecidesByCategoriesBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     GameCategories, StandardFilter,
-    ::testing::Values(FilterCase{"PlayerBodyAndShot", 0x0001, 0x00C4, 0x0004, 0x003B, true},
-                      FilterCase{"LoosePartAndEnemyBody", 0x0040, 0x003B, 0x0002, 0x0004, false},
-                      FilterCase{"CoinAndPlayerHead", 0x0080, 0x0011, 0x0010, 0x0084, true},
-                      FilterCase{"CoinAndStairs", 0x0080, 0x0011, 0x0020, 0x0044, false}),
+    ::testing::Values(FilterCase{"PlayerBodyAndShot", collision::kPlayerTorso, collision::kPlayerTorsoMask, collision::kShot, collision::kShotMask, true},
+                      FilterCase{"LoosePartAndEnemyBody", collision::kLoosePart, collision::kLoosePartMask, collision::kEnemyTorso, collision::kEnemyMask, false},
+                      FilterCase{"CoinAndPlayerHead", collision::kCoin, collision::kCoinMask, collision::kPlayerHead, collision::kPlayerHeadMask, true},
+                      FilterCase{"CoinAndStairs", collision::kCoin, collision::kCoinMask, collision::kStairs, collision::kStairsMask, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsLayerTest, DerivedLayerDecidesTheFilter) {

@@ -152,8 +152,10 @@ struct ScreenCase {
 
 class ShapeScreens : public ShapeCacheTest, public ::testing::WithParamInterface<ScreenCase> {};
 
+// Start-up hands the cache the screen class's factor; without it the factor is 1.
 TEST_P(ShapeScreens, RatioFollowsTheScreenClass) {
     useScreen(GetParam().pixels);
+    cache.setPtmFactorSource(&SpaceDirector::getPhysicsParserPtmFactor);
     SPPhysicsSprite* s = sprite();
     cache.addShapesWitNameAndSprite(kFixtures + "shapes_good.plist", "outline", s);
     EXPECT_EQ(cache.getPtmRatio(), GetParam().ptm);

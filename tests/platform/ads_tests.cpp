@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "engine/platform/UserDefault.h"
-#include "platform/DesktopNativeHelper.h"
+#include "platform/desktop/DesktopNativeHelper.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -130,7 +130,7 @@ TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
     const std::string opener = inFolder("opener.sh");
     velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
     ::chmod(opener.c_str(), 0755);
-    auto desktop = std::make_shared<DesktopNativeHelper>(opener);
+    auto desktop = std::make_shared<DesktopNativeHelper>(opener, false);
     PlatformManager::setNativeHelper(desktop);
 
     PlatformManager::open_facebook();

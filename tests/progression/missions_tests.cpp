@@ -12,6 +12,8 @@
 #include "progression/SPWorldTime.h"
 #include "shop_fresh_folder.h"
 #include "widgets/SPTimers.h"
+#include "core/WorldIds.h"
+#include "scenes/MissionBanner.h"
 
 namespace {
 
@@ -199,12 +201,13 @@ class MissionBannerTest : public FreshFolder {
 protected:
     void SetUp() override {
         FreshFolder::SetUp();
+        MissionBanner::install();
         roots_ = ve::FileUtils::getInstance()->getResourceRoots();
         ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
         scene_ = ve::Scene::create();
         ve::Node* mainLayer = ve::Node::create();
         mainLayer->setContentSize({450, 800});
-        scene_->addChild(mainLayer, 0, Game::kMainLayerTag);
+        scene_->addChild(mainLayer, 0, node_tag::kMainLayer);
         director()->runWithScene(scene_);
     }
 
@@ -218,7 +221,7 @@ protected:
     static ve::Director* director() { return ve::Director::getInstance(); }
     int banners() const {
         int count = 0;
-        for (ve::Node* child : scene_->getChildren()) count += child->getTag() == Game::kMissionBannerTag;
+        for (ve::Node* child : scene_->getChildren()) count += child->getTag() == node_tag::kMissionBanner;
         return count;
     }
 
@@ -237,7 +240,7 @@ TEST_F(MissionBannerTest, ReachingATargetShowsTheBannerOnce) {
     EXPECT_TRUE(Missions::get_did_see_unlocked_notification(MISSION(8)));
 
     // Once it has gone, growing further or setting the counter again brings no second one.
-    scene_->removeChildByTag(Game::kMissionBannerTag);
+    scene_->removeChildByTag(node_tag::kMissionBanner);
     Missions::increase_mission_target_completion(MISSION(8), 500);
     Missions::set_mission_target_completion(MISSION(8), 2000);
     EXPECT_EQ(banners(), 0);
@@ -248,14 +251,14 @@ TEST_F(MissionBannerTest, ReachingATargetShowsTheBannerOnce) {
 }
 
 TEST_F(MissionBannerTest, ANoticeDueWithoutTheMainLayerIsSpentUnseen) {
-    scene_->removeChildByTag(Game::kMainLayerTag);
+    scene_->removeChildByTag(node_tag::kMainLayer);
     Missions::set_mission_target_completion(MISSION(11), 5000);
     EXPECT_EQ(banners(), 0);
     EXPECT_TRUE(Missions::get_did_see_unlocked_notification(MISSION(11)));
 
     ve::Node* mainLayer = ve::Node::create();
     mainLayer->setContentSize({450, 800});
-    scene_->addChild(mainLayer, 0, Game::kMainLayerTag);
+    scene_->addChild(mainLayer, 0, node_tag::kMainLayer);
     Missions::increase_mission_target_completion(MISSION(11), 1);
     EXPECT_EQ(banners(), 0);
 }

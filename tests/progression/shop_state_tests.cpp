@@ -11,7 +11,7 @@
 #include "core/SPEncryption.h"
 #include "core/SPUserDefault.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/Missions.h"
 #include "progression/ShopManager.h"
 #include "shop_fresh_folder.h"

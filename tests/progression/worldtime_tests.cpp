@@ -14,7 +14,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "platform/PlatformManager.h"
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "shop_fresh_folder.h"
 #include "widgets/SPTimers.h"

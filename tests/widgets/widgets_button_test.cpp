@@ -117,6 +117,21 @@ TEST_F(Buttons, TheTouchRectangleFollowsTheBoxWhateverTheAnchor) {
     }
 }
 
+TEST_F(Buttons, OnAScaledParentTheTouchRectangleIsWhatTheScreenShows) {
+    // Half size: the 100 x 50 button shows 50 x 25 around (200, 300).
+    holder->setScale(0.5f);
+    button->setPosition(400, 600);
+    struct Case {
+        ve::Vec2 tap;
+        bool clicks;
+    } cases[] = {{{220, 310}, true}, {{230, 300}, false}, {{200, 315}, false}, {{176, 289}, true}};
+    for (const Case& c : cases) {
+        clicks = 0;
+        tap(c.tap);
+        EXPECT_EQ(clicks == 1, c.clicks) << "tap (" << c.tap.x << ", " << c.tap.y << ")";
+    }
+}
+
 TEST_F(Buttons, AButtonInsideAnInvisibleParentIgnoresTouches) {
     holder->setVisible(false);
     tap({200, 300});

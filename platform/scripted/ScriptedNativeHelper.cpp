@@ -1,4 +1,4 @@
-#include "platform/ScriptedNativeHelper.h"
+#include "platform/scripted/ScriptedNativeHelper.h"
 
 std::vector<std::string> ScriptedNativeHelper::calls() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,5 +1,6 @@
-#include "platform/DesktopNativeHelper.h"
+#include "platform/desktop/DesktopNativeHelper.h"
 
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -58,7 +59,8 @@ void appendLine(const std::string& path, const std::string& line) {
 
 } // namespace
 
-DesktopNativeHelper::DesktopNativeHelper(std::string opener) : opener_(std::move(opener)) {}
+DesktopNativeHelper::DesktopNativeHelper(std::string opener, bool needsDisplay)
+    : opener_(std::move(opener)), needsDisplay_(needsDisplay) {}
 
 DesktopNativeHelper::~DesktopNativeHelper() = default;
 
@@ -90,6 +92,13 @@ void DesktopNativeHelper::showHeyzapVideoAdWithCallBack() {
 void DesktopNativeHelper::openUrl(const std::string& url) {
     if (!isSafeHttpsUrl(url)) {
         ve::log("platform: refused to open a page that is not a plain https address");
+        return;
+    }
+    // Without a display the opener has nowhere to show the page.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (needsDisplay_ && (!x11 || !*x11) && (!wayland || !*wayland)) {
+        ve::log("platform: no display to open %s on", url.c_str());
         return;
     }
     std::string program = opener_, address = url;

@@ -1,4 +1,4 @@
-#include "scenes/HeartsIndicator.h"
+#include "widgets/HeartsIndicator.h"
 
 #include "engine/actions/Actions.h"
 

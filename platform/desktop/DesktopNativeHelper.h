@@ -15,7 +15,9 @@
 class DesktopNativeHelper : public NativeHelper {
 public:
     // `opener`: the program started with the address as its one argument.
-    explicit DesktopNativeHelper(std::string opener = "xdg-open");
+    // `needsDisplay`: without a display (DISPLAY or WAYLAND_DISPLAY) pages are
+    // only logged, since a browser would have nowhere to show them.
+    explicit DesktopNativeHelper(std::string opener = "xdg-open", bool needsDisplay = true);
     ~DesktopNativeHelper() override;
 
     bool isCountryGDRP() override { return false; }
@@ -54,4 +56,5 @@ public:
 
 private:
     std::string opener_;
+    bool needsDisplay_ = true;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/EnemyType.h"
+#include "core/GameIds.h"
 #include "engine/base/Types.h"
 
 struct EnemyLook {

@@ -1,4 +1,4 @@
-#include "combat/BossCatalogue.h"
+#include "core/BossCatalogue.h"
 
 #include <array>
 #include <string_view>

@@ -8,7 +8,7 @@
 #include "engine/core_fixture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "scenes/HeartsIndicator.h"
+#include "widgets/HeartsIndicator.h"
 
 namespace {
 

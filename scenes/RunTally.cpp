@@ -1,0 +1,6 @@
+#include "scenes/RunTally.h"
+
+RunTally& RunTally::session() {
+    static RunTally tally;
+    return tally;
+}
