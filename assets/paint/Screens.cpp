@@ -149,12 +149,18 @@ void paintButton(Paint& p) {
     p.labelIn(cx - w / 2, v0, cx + w / 2, v1);
 }
 
+// The game writes the reward on the right of a video button, so the camera
+// keeps to its left third.
 void paintVideo(Paint& p) {
     buttonBody(p.canvas, p.W, p.H, 0.3f * p.m(), p.colour);
     const float faceH = p.H * (1 - 0.126f);
-    const float s = 0.5f * faceH;
-    glyph(p.canvas, "video", p.entry.label.empty() ? p.W / 2 : 0.1f * p.W + s / 2, faceH / 2, s, inkFor(p.colour));
-    p.labelIn((0.16f * p.W + s) / p.W, 0.1f * faceH / p.H, 0.95f, 0.9f * faceH / p.H);
+    const float s = std::min(0.5f * faceH, 0.3f * p.W);
+    glyph(p.canvas, "video", 0.24f * p.W, faceH / 2, s, inkFor(p.colour));
+    // coin=X puts a coin at X of the width, after the amount the game writes,
+    // so the amount says what it counts.
+    const float coin = p.num("coin", 0);
+    if (coin > 0) glyph(p.canvas, "coin", coin * p.W, faceH / 2, s, kWhite);
+    p.labelIn(0.42f, 0.1f * faceH / p.H, 0.95f, 0.9f * faceH / p.H);
 }
 
 // A small round or rounded-square button holding only a glyph.
@@ -200,8 +206,9 @@ void paintPanel(Paint& p) {
     c.roundRect(0, 0, p.W, p.H, r, p.colour.scaled(0.5f));
     const Contour inside = roundRectContour(edge, edge, p.W - edge, p.H - edge, r - edge / 2);
     c.fill(inside, p.colour);
-    // The header band, and a bright rule under it.
-    const float band = p.num("band", 0.18f) * p.H;
+    // The header band, and a bright rule under it: deep enough on the small
+    // popups to hold their question (written 0.2 of their height from the top).
+    const float band = p.num("band", p.H <= 0.8f * p.W ? 0.32f : 0.12f) * p.H;
     c.setClip(inside);
     c.rect(0, 0, p.W, edge + band, mix(p.colour, kWhite, 0.12f));
     c.rect(0, edge + band, p.W, edge + band + std::max(1.0f, 0.012f * p.H), p.colourParam("ac", Rgba{0, 176, 237, 255}));
