@@ -292,13 +292,12 @@ void closeLabelFont() {
     gFont = nullptr;
 }
 
-bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y1, Rgba colour, bool rotated,
-                  float maxSize) {
+bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y1, Rgba colour, float maxSize,
+                  const Rgba* rim) {
     constexpr int kMinReadable = 8;
     ++textCalls_;
     if (!textAllowed_ || !gFont || utf8.empty()) return false;
-    float boxW = x1 - x0, boxH = y1 - y0;
-    if (rotated) std::swap(boxW, boxH);
+    const float boxW = x1 - x0, boxH = y1 - y0;
     if (boxW <= 0 || boxH <= 0) return false;
 
     // Measure at a reference size; glyph metrics scale nearly linearly.
@@ -332,7 +331,7 @@ bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y
     }
     if (size < kMinReadable) return false;
 
-    const Rgba edge = colour.luminance() > 0.5f ? Rgba{25, 25, 25, 255} : Rgba{245, 245, 245, 255};
+    const Rgba edge = rim ? *rim : colour.luminance() > 0.5f ? Rgba{25, 25, 25, 255} : Rgba{245, 245, 245, 255};
     const int outline = std::max(1, size / 14);
     auto render = [&](Rgba c, int outlineWidth) {
         TTF_SetFontOutline(gFont, outlineWidth);
@@ -359,14 +358,8 @@ bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y
             for (int tx = 0; tx < s->w; ++tx) {
                 const uint8_t* q = p + ty * s->pitch + tx * 4;
                 if (q[3] == 0) continue;
-                int x, y;
-                if (rotated) {  // quarter turn counter-clockwise
-                    x = static_cast<int>(std::lround(cx - s->h / 2.0f)) + ty;
-                    y = static_cast<int>(std::lround(cy + s->w / 2.0f)) - 1 - tx;
-                } else {
-                    x = static_cast<int>(std::lround(cx - s->w / 2.0f)) + tx;
-                    y = static_cast<int>(std::lround(cy - s->h / 2.0f)) + ty;
-                }
+                const int x = static_cast<int>(std::lround(cx - s->w / 2.0f)) + tx;
+                const int y = static_cast<int>(std::lround(cy - s->h / 2.0f)) + ty;
                 if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
                 blend(x, y, Rgba{q[0], q[1], q[2], 255}, q[3] / 255.0f * colour.a / 255.0f);
             }

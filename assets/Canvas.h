@@ -66,12 +66,11 @@ public:
     void inkEdges(Rgba ink, float thickness);
 
     // Text fitted into the box (largest size that fits, at most `maxSize`
-    // pixels), centred, with a thin contrasting outline; "\n" breaks lines.
-    // `rotated` turns it a quarter counter-clockwise so that it reads across a
-    // picture that is shown turned a quarter clockwise. False when it would be
-    // smaller than readable and nothing was drawn.
-    bool text(const std::string& utf8, float x0, float y0, float x1, float y1, Rgba colour,
-              bool rotated = false, float maxSize = 1e9f);
+    // pixels), centred, with a thin outline (`rim`, else a contrasting one);
+    // "\n" breaks lines. False when it would be smaller than readable (or the
+    // canvas refuses text) and nothing was drawn.
+    bool text(const std::string& utf8, float x0, float y0, float x1, float y1, Rgba colour, float maxSize = 1e9f,
+              const Rgba* rim = nullptr);
     // Draws an RGBA picture (straight alpha) scaled into the box at (x, y) of
     // `w` × `h` pixels, each pixel the average of the source pixels it covers.
     void stampImage(const uint8_t* rgba, int sourceW, int sourceH, int x, int y, int w, int h);

@@ -43,7 +43,7 @@ std::string fileOf(const std::string& path) {
 // size does not.
 void writeName(Canvas& c, const std::string& name, int x, int y) {
     std::string shown = name;
-    for (std::size_t keep = name.size(); !c.text(shown, x, y, x + kThumb, y + kName - 4, kNameInk, false, 13) && keep > 6;) {
+    for (std::size_t keep = name.size(); !c.text(shown, x, y, x + kThumb, y + kName - 4, kNameInk, 13) && keep > 6;) {
         keep -= 2;
         const std::size_t head = (keep - 3) / 2, tail = keep - 3 - head;
         shown = name.substr(0, head) + "\u2026" + name.substr(name.size() - tail);
@@ -124,14 +124,14 @@ bool writeContactSheet(const std::string& packRoot, const std::vector<SheetPictu
     sheet.rect(0, 0, width, height, kBackground);
     for (const Heading& h : headings) {
         sheet.rect(kGap, h.y + kHeading - 6, width - kGap, h.y + kHeading - 4, kCheckA);
-        sheet.text(h.text, kGap, h.y + 2, kGap + 12.0f * h.text.size() + 40, h.y + kHeading - 8, kNameInk, false, 20);
+        sheet.text(h.text, kGap, h.y + 2, kGap + 12.0f * h.text.size() + 40, h.y + kHeading - 8, kNameInk, 20);
     }
     for (const Placed& p : placed) {
         SDL_Surface* raw = IMG_Load((fs::path(packRoot) / p.picture->path).c_str());
         SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (raw) SDL_FreeSurface(raw);
         if (!s) {
-            sheet.text("missing", p.x, p.y, p.x + kThumb, p.y + kThumb, Rgba{240, 90, 90, 255}, false, 16);
+            sheet.text("missing", p.x, p.y, p.x + kThumb, p.y + kThumb, Rgba{240, 90, 90, 255}, 16);
         } else {
             const float k = std::min(1.0f, std::min(float(kThumb) / s->w, float(kThumb) / s->h));
             const int w = std::max(1, int(s->w * k + 0.5f)), h = std::max(1, int(s->h * k + 0.5f));

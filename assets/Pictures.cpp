@@ -107,7 +107,7 @@ bool writeLabel(const ManifestEntry& entry, Paint& p, Rgba colour, std::string& 
         error = "bad text colour \"" + textColour + "\"";
         return false;
     }
-    if (!p.canvas.text(labelText(entry.label), p.label[0], p.label[1], p.label[2], p.label[3], ink, p.rotatedLabel)) {
+    if (!p.canvas.text(labelText(entry.label), p.label[0], p.label[1], p.label[2], p.label[3], ink)) {
         error = "the label \"" + entry.label + "\" does not fit its picture";
         return false;
     }

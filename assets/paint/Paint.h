@@ -30,7 +30,6 @@ struct Paint {
     Rgba colour;
     float label[4] = {0, 0, 0, 0};
     bool hasLabelBox = false;
-    bool rotatedLabel = false;
     std::string error;  // the first problem met; the picture is then not written
 
     float m() const { return std::min(W, H); }

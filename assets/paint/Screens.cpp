@@ -344,7 +344,8 @@ void paintLogo(Paint& p) {
     p.labelIn(0.08f, 0.2f, 0.92f, 0.84f);
     // A drop shadow under the name, which is written over it afterwards.
     const float dx = 0.012f * p.W, dy = 0.035f * p.H;
-    c.text(p.entry.label, p.label[0] + dx, p.label[1] + dy, p.label[2] + dx, p.label[3] + dy, Rgba{0, 0, 0, 150});
+    const Rgba shadow{0, 0, 0, 150};
+    c.text(p.entry.label, p.label[0] + dx, p.label[1] + dy, p.label[2] + dx, p.label[3] + dy, shadow, 1e9f, &shadow);
 }
 
 } // namespace
