@@ -161,7 +161,9 @@ TEST_F(CombatTest, StoppingTheFigureCancelsTheRestOfABurst) {
         }
         step(60);
         EXPECT_EQ(delegate.requests.size(), before) << "no bullet after the stop";
-        if (c.kill_player) EXPECT_FLOAT_EQ(player->weapon->getRotation(), 90) << "the killed player's gun rests";
+        if (c.kill_player) {
+            EXPECT_FLOAT_EQ(player->weapon->getRotation(), 90) << "the killed player's gun rests";
+        }
         player->removeFromParent();
     }
 }
@@ -243,7 +245,9 @@ TEST_F(CombatTest, FlashGlowAndShellsByGunClass) {
         const int glows = countPictures(player->weapon, "shoot_effects/big_glow.png");
         EXPECT_EQ(glows > 0, c.glow_shown);
         for (ve::Node* child : player->weapon->getChildren())
-            if (child->getLocalZOrder() == 999) EXPECT_EQ(child->getColor(), c.glow) << "glow colour";
+            if (child->getLocalZOrder() == 999) {
+                EXPECT_EQ(child->getColor(), c.glow) << "glow colour";
+            }
         const std::size_t children = layer->getChildrenCount();
         player->shellEffect();
         EXPECT_EQ(layer->getChildrenCount() - children, c.shells ? 1u : 0u);

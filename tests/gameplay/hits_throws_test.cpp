@@ -368,8 +368,11 @@ TEST_F(Blood, LauncherBulletsExplodeAtTheirSizeMirroredOnlyWhereTheyMayBe) {
             EXPECT_GE(width, c.narrowest * 0.999f);
             EXPECT_LE(width, c.widest * 1.001f);
             EXPECT_EQ(heard(), std::vector<std::string>{c.sound});
-            if (c.from_right) EXPECT_LT(blast->getScaleX(), 0) << "a shot from the right explodes mirrored";
-            else if (!c.may_mirror) EXPECT_GT(blast->getScaleX(), 0) << "never mirrored at random";
+            if (c.from_right) {
+                EXPECT_LT(blast->getScaleX(), 0) << "a shot from the right explodes mirrored";
+            } else if (!c.may_mirror) {
+                EXPECT_GT(blast->getScaleX(), 0) << "never mirrored at random";
+            }
             blast->removeFromParent();
             shot->removeFromParent();
         }
