@@ -182,9 +182,10 @@ TEST_F(CombatTest, PullSoundAndShellsOfAShotgun) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE("pull " + std::to_string(round + 1));
             const int shells_before = countPictures(layer, "emty_bullet_shell.png");
-            EffectCounter effects;
+            velvo_test::forgetSounds();
             pull(player);
-            EXPECT_EQ(effects.played(), c.sounds_per_pull);
+            const std::vector<std::string> pullSounds(c.sounds_per_pull, player->weapon->figures.shot_sound);
+            EXPECT_EQ(velvo_test::soundsHeard(), pullSounds);
             step(30);
             EXPECT_EQ(countPictures(layer, "emty_bullet_shell.png") - shells_before, c.shells_per_pull);
             step(70);  // the gun has come to rest and the shells have flown away

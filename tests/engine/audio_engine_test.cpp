@@ -18,6 +18,7 @@
 #include "engine/audio/AudioRecord.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "support/ServiceFixture.h"
 
 namespace fs = std::filesystem;
 using ve::AudioEngine;
@@ -49,31 +50,27 @@ void writeWav(const fs::path& path, float seconds) {
         u16(o, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))));
 }
 
-class AudioEngineTest : public ::testing::Test {
+// Fresh engine services on the silent output, with a few sounds of our own
+// as the only resources.
+class AudioEngineTest : public velvo_test::EngineServicesTest {
 protected:
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.resourceRoots = {folder.string()};
+        options.audio = AudioEngine::Backend::Silent;
+        return options;
+    }
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("velvo_audio_" + std::to_string(::getpid()));
         // Placeholder sounds are WAV data under ".mp3" names.
         writeWav(folder / "MP3" / "tick.mp3", 0.1f);
         writeWav(folder / "MP3" / "hum.mp3", 0.1f);
         std::ofstream(folder / "MP3" / "broken.mp3") << "not a sound at all";
-        savedRoots = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({folder.string()});
-        ve::FileUtils::getInstance()->clearMisses();  // misses are logged once per process otherwise
-        AudioEngine::destroyInstance();
-        AudioEngine::setBackend(AudioEngine::Backend::Silent);
-    }
-    void TearDown() override {
-        AudioEngine::destroyInstance();
-        AudioEngine::setBackend(AudioEngine::Backend::Automatic);
-        ve::setLogSink(nullptr);
-        ve::FileUtils::getInstance()->setResourceRoots(savedRoots);
-        fs::remove_all(folder);
+        velvo_test::EngineServicesTest::SetUp();
     }
     AudioEngine& audio() { return *AudioEngine::getInstance(); }
 
-    fs::path folder;
-    std::vector<std::string> savedRoots;
+    velvo_test::TempFolder sounds;
+    const fs::path folder = fs::path(sounds.path()).parent_path();
 };
 
 TEST_F(AudioEngineTest, HeadlessChoicesNeverTouchTheAudioSystem) {

@@ -17,6 +17,7 @@
 #include "render_fixture.h"
 
 using namespace ve;
+using velvo_test::runGameThreadUntil;
 
 namespace {
 
@@ -26,8 +27,7 @@ class TextureFiles : public render_test::RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        savedRoots_ = FileUtils::getInstance()->getResourceRoots();
-        root_ = render_test::freshFolder("texture_cache");
+        root_ = inFolder("resources/");
         std::filesystem::create_directories(root_ + "pics");
         RenderTexture* rt = RenderTexture::create(4, 2);
         rt->beginWithClear({0, 0, 0, 0});
@@ -41,27 +41,7 @@ protected:
         ASSERT_TRUE(rt->saveToFile(root_ + "pics/quad.png"));
         std::ofstream(root_ + "pics/broken.png") << "not a picture";
         FileUtils::getInstance()->setResourceRoots({root_});
-        FileUtils::getInstance()->clearMisses();
-        TextureCache::getInstance()->removeAllTextures();
     }
-    void TearDown() override {
-        TextureCache::getInstance()->removeAllTextures();
-        FileUtils::getInstance()->setResourceRoots(savedRoots_);
-        FileUtils::getInstance()->clearMisses();
-        setLogSink(nullptr);
-        RenderTest::TearDown();
-    }
-    // Runs game-thread work until `done` or a second has passed.
-    template <class Pred>
-    bool pumpUntil(Pred done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            director()->getScheduler()->update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    std::vector<std::string> savedRoots_;
     std::string root_;
 };
 
@@ -121,7 +101,7 @@ TEST_F(TextureFiles, BackgroundLoadsCompleteOnTheGameThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(a.called) << "nothing runs before the game thread's scheduler does";
 
-    ASSERT_TRUE(pumpUntil([&] { return a.called && b.called && missing.called && broken.called; }));
+    ASSERT_TRUE(runGameThreadUntil([&] { return a.called && b.called && missing.called && broken.called; }));
     ASSERT_NE(a.texture, nullptr);
     EXPECT_EQ(a.texture, b.texture);
     EXPECT_EQ(a.thread, std::this_thread::get_id());
@@ -132,6 +112,6 @@ TEST_F(TextureFiles, BackgroundLoadsCompleteOnTheGameThread) {
 
     TextureCache::getInstance()->addImageAsync("pics/quad.png", into(cached));
     EXPECT_FALSE(cached.called) << "even a cached picture is reported through the scheduler";
-    ASSERT_TRUE(pumpUntil([&] { return cached.called; }));
+    ASSERT_TRUE(runGameThreadUntil([&] { return cached.called; }));
     EXPECT_EQ(cached.texture, a.texture);
 }

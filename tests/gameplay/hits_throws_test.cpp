@@ -146,7 +146,7 @@ TEST_F(Throws, AFallingGunLeavesTheHandTurnedLikeItAndFliesToTheFiguresSide) {
 }
 
 TEST_F(Throws, ArmourPiecesFlyApartWithTheArmourSound) {
-    listen();
+    forget();
     ASSERT_NE(player->head_armor_sprite, nullptr);
     ASSERT_NE(player->torso_armor_sprite, nullptr);
     for (bool mirrored : {false, true}) {
@@ -336,7 +336,7 @@ TEST_F(Blood, LauncherBulletsExplodeAtTheirSizeMirroredOnlyWhereTheyMayBe) {
     reference->update(0);
     const float setupWidth = reference->getBoundingBox().size.width;
     ASSERT_GT(setupWidth, 0);
-    listen();
+    forget();
     struct Case {
         int gun;
         bool from_right;
