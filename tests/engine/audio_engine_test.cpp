@@ -360,10 +360,12 @@ TEST_F(AudioEngineTest, DeviceOutputOnTheDummyDriver) {
     EXPECT_EQ(audio().getEffectState(loop), State::Paused);
     audio().resumeEffect(loop);
 
-    // 0.1 s of sound (0.05 s at double pitch) is over well within a second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(audio().getEffectState(once), State::Stopped);
-    EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "a tune played once ends by itself";
+    // 0.1 s of sound (0.05 s at double pitch) ends by itself; the looped one
+    // is still sounding then.
+    EXPECT_TRUE(velvo_test::waitUntil([&] { return audio().getEffectState(once) == State::Stopped; }))
+        << "a one-shot never ended";
+    EXPECT_TRUE(velvo_test::waitUntil([&] { return !audio().isBackgroundMusicPlaying(); }))
+        << "a tune played once never ended by itself";
     EXPECT_EQ(audio().getEffectState(loop), State::Playing);
 
     // Every voice busy: the newest effect plays and one older one gives way.

@@ -106,12 +106,12 @@ inline void killAtRandomMoments(int rounds, const std::function<void(int progres
                 }
             }
         };
-        drain(10000);  // the first step is complete
+        drain(int(std::chrono::milliseconds(kEventLimit).count()));  // the first step is complete
         if (lastReported < 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             ::close(fds[0]);
-            FAIL() << "round " << round << ": the child made no step within 10 s";
+            FAIL() << "round " << round << ": the child made no step within " << kEventLimit.count() << " s";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);

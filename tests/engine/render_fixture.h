@@ -74,13 +74,4 @@ protected:
     static constexpr int kSide = 400;
 };
 
-// A fresh, empty folder under the temporary directory; ends with '/'.
-inline std::string freshFolder(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velvo_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
-}
-
 } // namespace render_test
