@@ -124,31 +124,50 @@ TEST_F(DesktopTest, CallBackStoredWhenTheReportRunsIsTheOneCalled) {
     EXPECT_EQ(heard, "new a");
 }
 
+// The desktop device, noting every address it is asked to open.
+class AskedDesktop : public DesktopNativeHelper {
+public:
+    using DesktopNativeHelper::DesktopNativeHelper;
+    void openUrl(const std::string& url) override {
+        asked.push_back(url);
+        DesktopNativeHelper::openUrl(url);
+    }
+    std::vector<std::string> asked;
+};
+
 TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
     // A stand-in opener that records how many arguments it got and the first.
     const std::string record = inFolder("opened.txt");
     const std::string opener = inFolder("opener.sh");
     velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
     ::chmod(opener.c_str(), 0755);
-    auto desktop = std::make_shared<DesktopNativeHelper>(opener, false);
+    auto desktop = std::make_shared<AskedDesktop>(opener, false);
     PlatformManager::setNativeHelper(desktop);
+    velvo_test::LogCapture log;
 
     PlatformManager::open_facebook();
     PlatformManager::open_game(10);
     PlatformManager::open_game(4);  // not a promotion: nothing
-    desktop->openUrl("https://x.example/;touch${IFS}" + inFolder("pwned") + ";$(touch${IFS}" + inFolder("pwned") + ")");
-    for (const char* refused : {"http://plain.example/", "file:///etc/passwd", "https://a.example/ b", "https://",
-                                "https://a.example/\nx"})
-        desktop->openUrl(refused);
+    const std::string injection =
+        "https://x.example/;touch${IFS}" + inFolder("pwned") + ";$(touch${IFS}" + inFolder("pwned") + ")";
+    desktop->openUrl(injection);
+    const std::vector<std::string> refused = {"http://plain.example/", "file:///etc/passwd", "https://a.example/ b",
+                                              "https://", "https://a.example/\nx"};
+    for (const std::string& url : refused) desktop->openUrl(url);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // What was asked and what was refused is known at once: the refusals
+    // start no opener, so exactly three openers write to the record.
+    std::vector<std::string> expectedAsks = {"https://www.facebook.com/velvogame", "https://velvo.example/games/10",
+                                             injection};
+    expectedAsks.insert(expectedAsks.end(), refused.begin(), refused.end());
+    EXPECT_EQ(desktop->asked, expectedAsks) << "a page that is not a promotion asks for nothing";
+    EXPECT_EQ(log.countContaining("refused to open"), refused.size()) << log.all();
+    EXPECT_EQ(log.countContaining("cannot start"), 0u) << log.all();
     auto lines = [&] {
         const std::string text = readFile(record);
         return std::count(text.begin(), text.end(), '\n');
     };
-    while (lines() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // room for a refused address to show up
+    EXPECT_TRUE(velvo_test::waitUntil([&] { return lines() >= 3; })) << "the openers never wrote";
 
     const std::string text = readFile(record);
     EXPECT_NE(text.find("1|https://www.facebook.com/velvogame\n"), std::string::npos) << text;
