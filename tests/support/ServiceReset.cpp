@@ -23,7 +23,6 @@ void resetCarriedValues(Game& game) {
     game.setLastStairCount(0);
     game.setDidShowLoading(false);
     RunTally::reset();
-    game.setDidShowLoading(false);
     game.setOpenDailyRewardASAP(false);
 }
 
