@@ -230,7 +230,9 @@ void GameScene::placeCoinCounter() {
     if (!coins_) return;
     const ve::Size size = getContentSize();
     const float cw = getContainer()->getContentSize().width;
-    const float width = coins_->getBoundingBox().size.width;
+    // The resting width: an animated refresh pops the counter to 1.2 about its
+    // middle, and it must come to rest against the margin.
+    const float width = coins_->getContentSize().width;
     coins_->setPositionX(size.width * 0.5f + cw * 0.5f - kCoinCounterMargin * cw - width * 0.5f);
 }
 
