@@ -45,6 +45,7 @@
 #include "scenes/GameOverLayer.h"
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
+#include "scenes/LoadingLayer.h"
 
 namespace e2e {
 
@@ -78,39 +79,20 @@ protected:
     // Launches the application with the bot attached and lets the bot tap
     // through the start-up and the main scene into a started run.
     void launch(uint64_t seed = kSeed) {
-        shutDown();
-        folder_ = std::make_unique<velvo_test::TempFolder>();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_->path());
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->setSearchPaths({});
-        files->clearMisses();
-        ve::UserDefault::reset();
-        ve::AudioEngine::destroyInstance();
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-        Game* game = Game::getInstance();
-        game->setGameScoreOnGameOver(0);
-        game->setHeadShotsOnGameOver(0);
-        game->setKilled_enemies_count_before_gameover(0);
-        game->setDidShowLoading(false);
-        device_ = std::make_shared<ScriptedNativeHelper>();
-        PlatformManager::setNativeHelper(device_);
-        // Nothing listens there: time requests fail at once instead of reaching out.
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
-        SpaceDirector::destroyInstance();
-        SpaceDirector::setFrameSizeSource({});
-        director()->setContentScaleFactor(1);
-        director()->setFrameSize({450, 800});
-        ve::Random::seed(seed);
-        RunTally::reset();
-
-        app_ = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(app_->applicationDidFinishLaunching());
+        boot(seed);
+        if (::testing::Test::HasFatalFailure()) return;
         bot.attach();
         ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
             << "the bot did not get from the start-up screen into a run";
-        launched_ = true;
+    }
+
+    // Launches the application without the bot, up to the first menu that
+    // takes taps (its loading screen gone).
+    void launchToMenu(uint64_t seed = kSeed) {
+        boot(seed);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(until([&] { return onMenu(run()) && !loadingScreen(run()); }, kLaunchFrames))
+            << "no menu after the start-up screen";
     }
 
     // Ends the application; the assets every run needed must all have been found.
@@ -120,10 +102,12 @@ protected:
         drainTimeRequests();
         EXPECT_EQ(ve::FileUtils::getInstance()->getMisses(), std::vector<std::string>{}) << "missing assets";
         director()->end();
+        director()->clearQuitRequest();
         app_.reset();
         SPWorldTime::getInstance()->resetForTests();
         SPWorldTimeRequest::setEndpoints({});
         PlatformManager::setNativeHelper(nullptr);
+        PlatformManager::configure({});
         ve::UserDefault::reset();
         ve::FileUtils::getInstance()->setWritablePath("");
         folder_.reset();
@@ -150,10 +134,25 @@ protected:
     static bool onMenu(GameScene* scene) {
         return scene && scene->hud() && scene->hud()->getTapLabel() && scene->hud()->getTapLabel()->getParent();
     }
+    // The loading screen over the scene, or null.
+    static LoadingLayer* loadingScreen(GameScene* scene) {
+        if (!scene || !scene->overlay()) return nullptr;
+        for (ve::Node* child : scene->overlay()->getChildren())
+            if (auto* loading = dynamic_cast<LoadingLayer*>(child)) return loading;
+        return nullptr;
+    }
     // A tap at the middle of `button`, as a finger would.
     static void tapButton(ve::Node* button) {
         const ve::Size s = button->getContentSize();
         Bot::tapAt(button->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f)));
+    }
+    // The device the launch answers from.
+    ScriptedNativeHelper& device() { return *device_; }
+    // Lets the launch's refused time requests answer, then stops network
+    // time, so that nothing of it is alive when objects are counted.
+    void quietNetworkTime() {
+        drainTimeRequests();
+        SPWorldTime::getInstance()->resetForTests();
     }
     static Gameplayb2d* gameplay() { return run() ? run()->gameplay() : nullptr; }
     static Player* player() { return gameplay() ? gameplay()->player.get() : nullptr; }
@@ -182,6 +181,41 @@ protected:
     Bot bot;
 
 private:
+    // A fresh process state and a launch of the application, as the shell
+    // launches it.
+    void boot(uint64_t seed) {
+        shutDown();
+        folder_ = std::make_unique<velvo_test::TempFolder>();
+        ve::FileUtils* files = ve::FileUtils::getInstance();
+        files->setWritablePath(folder_->path());
+        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
+        files->setSearchPaths({});
+        files->clearMisses();
+        ve::UserDefault::reset();
+        ve::AudioEngine::destroyInstance();
+        ShopManager::getInstance()->setDelegate(nullptr);
+        ShopManager::getInstance()->preload();
+        Game* game = Game::getInstance();
+        game->setGameScoreOnGameOver(0);
+        game->setHeadShotsOnGameOver(0);
+        game->setKilled_enemies_count_before_gameover(0);
+        game->setDidShowLoading(false);
+        device_ = std::make_shared<ScriptedNativeHelper>();
+        PlatformManager::setNativeHelper(device_);
+        // Nothing listens there: time requests fail at once instead of reaching out.
+        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
+        SpaceDirector::destroyInstance();
+        SpaceDirector::setFrameSizeSource({});
+        director()->setContentScaleFactor(1);
+        director()->setFrameSize({450, 800});
+        ve::Random::seed(seed);
+        RunTally::reset();
+
+        app_ = std::make_unique<AppDelegate>();
+        launched_ = true;
+        ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    }
+
     // Refused time requests report from their threads; each is let finish
     // so that none is left holding itself when the scene goes.
     void drainTimeRequests() {
