@@ -80,30 +80,32 @@ void measureFrames(benchmark::State& state) {
     director()->setRenderer(nullptr);
 }
 
-void BM_MenuFrame(benchmark::State& state) {
-    bench::GameSession session(kSeed);
+// The main scene of a fresh launch on its bare menu (loading screen gone),
+// or null with the benchmark skipped.
+GameScene* bareMenu(benchmark::State& state) {
     GameScene* scene = bench::GameSession::run();
     if (!scene) {
         state.SkipWithError("no main scene");
-        return;
+        return nullptr;
     }
     for (int i = 0; i < kSettleFrames; ++i) director()->step(kFrame);
     if (loadingShown(scene) || scene->started()) {
         state.SkipWithError("not on the bare menu");
-        return;
+        return nullptr;
     }
-    measureFrames(state);
+    return scene;
+}
+
+void BM_MenuFrame(benchmark::State& state) {
+    bench::GameSession session(kSeed);
+    if (bareMenu(state)) measureFrames(state);
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RunMotionFrame(benchmark::State& state) {
     bench::GameSession session(kSeed);
-    GameScene* scene = bench::GameSession::run();
-    if (!scene) {
-        state.SkipWithError("no main scene");
-        return;
-    }
-    for (int i = 0; i < kSettleFrames; ++i) director()->step(kFrame);
+    GameScene* scene = bareMenu(state);
+    if (!scene) return;
     tapToStart();
     Gameplayb2d* g = scene->gameplay();
     // The first climb, the enemy's walk-in, then the sweep alone.

@@ -31,8 +31,45 @@
 #include "progression/SPWorldTime.h"
 #include "progression/ShopManager.h"
 #include "scenes/GameScene.h"
+#include "scenes/RunTally.h"
 
 namespace bench {
+
+// The process state a launch starts from, as far as the game can see it:
+// `folder` (ending in '/') as the writable folder with no store yet, the
+// generated pack as the only resources and no misses noted, silent audio, a
+// fresh shop record, nothing carried over from a level and no loading screen
+// shown, `device` as the device, network time pointed at a closed port, no
+// screen read yet, a 450 × 800 frame without a renderer, an empty launch
+// tally and the shared generator seeded with `seed`.
+inline void freshLaunchState(const std::string& folder, std::shared_ptr<NativeHelper> device, uint64_t seed) {
+    ve::FileUtils* files = ve::FileUtils::getInstance();
+    files->setWritablePath(folder);
+    files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
+    files->setSearchPaths({});
+    files->clearMisses();
+    ve::UserDefault::reset();
+    ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
+    ve::AudioEngine::destroyInstance();
+    ShopManager::getInstance()->setDelegate(nullptr);
+    ShopManager::getInstance()->preload();
+    Game* game = Game::getInstance();
+    game->setGameScoreOnGameOver(0);
+    game->setHeadShotsOnGameOver(0);
+    game->setKilled_enemies_count_before_gameover(0);
+    game->setDidShowLoading(false);
+    PlatformManager::setNativeHelper(std::move(device));
+    // Nothing listens there: a time request fails at once instead of reaching out.
+    SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
+    SpaceDirector::destroyInstance();
+    SpaceDirector::setFrameSizeSource({});
+    ve::Director* director = ve::Director::getInstance();
+    director->setRenderer(nullptr);
+    director->setContentScaleFactor(1);
+    director->setFrameSize({450, 800});
+    ve::Random::seed(seed);
+    RunTally::reset();
+}
 
 class GameSession {
 public:
@@ -42,27 +79,8 @@ public:
     explicit GameSession(uint64_t seed) {
         folder_ = (std::filesystem::temp_directory_path() / "velvo-bench-session-XXXXXX").string();
         if (!::mkdtemp(folder_.data())) std::abort();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_ + "/");
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->setSearchPaths({});
-        ve::UserDefault::reset();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-        ve::AudioEngine::destroyInstance();
-        ShopManager::getInstance()->preload();
-        Game* game = Game::getInstance();
-        game->setGameScoreOnGameOver(0);
-        game->setHeadShotsOnGameOver(0);
-        game->setKilled_enemies_count_before_gameover(0);
-        game->setDidShowLoading(false);
-        PlatformManager::setNativeHelper(std::make_shared<ScriptedNativeHelper>());
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
-        SpaceDirector::destroyInstance();
+        freshLaunchState(folder_ + "/", std::make_shared<ScriptedNativeHelper>(), seed);
         ve::Director* director = ve::Director::getInstance();
-        director->setRenderer(nullptr);
-        director->setContentScaleFactor(1);
-        director->setFrameSize({450, 800});
-        ve::Random::seed(seed);
         app_ = std::make_unique<AppDelegate>();
         app_->applicationDidFinishLaunching();
         for (int frame = 1; frame <= kLaunchFrames; ++frame) {

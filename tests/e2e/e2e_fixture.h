@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "bench/support/GameSession.h"
 #include "app/SpaceDirector.h"
 #include "bot/Bot.h"
 #include "combat/Enemy.h"
@@ -33,6 +34,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform_testing.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
@@ -148,8 +150,9 @@ protected:
     }
     // The device the launch answers from.
     ScriptedNativeHelper& device() { return *device_; }
-    // Lets the launch's refused time requests answer, then stops network
-    // time, so that nothing of it is alive when objects are counted.
+    // Lets the launch's refused time requests answer and its background
+    // pictures arrive, then stops network time, so that nothing of them is
+    // alive or arriving when objects are counted.
     void quietNetworkTime() {
         drainTimeRequests();
         SPWorldTime::getInstance()->resetForTests();
@@ -186,41 +189,24 @@ private:
     void boot(uint64_t seed) {
         shutDown();
         folder_ = std::make_unique<velvo_test::TempFolder>();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_->path());
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->setSearchPaths({});
-        files->clearMisses();
-        ve::UserDefault::reset();
-        ve::AudioEngine::destroyInstance();
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-        Game* game = Game::getInstance();
-        game->setGameScoreOnGameOver(0);
-        game->setHeadShotsOnGameOver(0);
-        game->setKilled_enemies_count_before_gameover(0);
-        game->setDidShowLoading(false);
         device_ = std::make_shared<ScriptedNativeHelper>();
-        PlatformManager::setNativeHelper(device_);
-        // Nothing listens there: time requests fail at once instead of reaching out.
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
-        SpaceDirector::destroyInstance();
-        SpaceDirector::setFrameSizeSource({});
-        director()->setContentScaleFactor(1);
-        director()->setFrameSize({450, 800});
-        ve::Random::seed(seed);
-        RunTally::reset();
+        bench::freshLaunchState(folder_->path(), device_, seed);
 
         app_ = std::make_unique<AppDelegate>();
         launched_ = true;
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
     }
 
-    // Refused time requests report from their threads; each is let finish
-    // so that none is left holding itself when the scene goes.
+    // Refused time requests and the pictures decoded in the background report
+    // from their threads; each is let finish so that none is left holding
+    // itself when the scene goes, nor lands while objects are counted.
     void drainTimeRequests() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        auto busy = [] {
+            return ve::HttpClient::getInstance()->pendingCount() > 0 ||
+                   ve::TextureCache::getInstance()->pendingAsyncCount() > 0;
+        };
+        while (busy() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             director()->getScheduler()->update(0);
         }

@@ -180,9 +180,7 @@ TEST_F(MainScene, RestartReplacesTheSceneAndTheLiveObjectCountComesBackToItsBase
     bot.settings().aim = BotShot::Miss;
     bot.settings().leave_game_over = false;
     launch();
-    // Network time has answered (refused) and is stopped: no request is alive at the counts.
-    quietNetworkTime();
-    constexpr int kSettleFrames = 30;  // past the fade, before the bot's starting tap
+    constexpr int kSettleFrames = 30;  // past the fade
     std::vector<std::size_t> counts;
     for (int restart = 0; restart < 4; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
@@ -194,9 +192,14 @@ TEST_F(MainScene, RestartReplacesTheSceneAndTheLiveObjectCountComesBackToItsBase
         ASSERT_TRUE(until([&] { return onMenu(run()) && !run()->gameOverLayer(); }, kFramesPerSecond));
         EXPECT_FALSE(run()->started());
         EXPECT_EQ(run()->gameplay()->getScore(), 0);
+        // Each menu checks the daily reward, which asks network time again:
+        // its (refused) request is let answer, with the bot's hands off.
+        bot.settings().start_runs = false;
         frames(kSettleFrames);
+        quietNetworkTime();
         ve::TextureCache::getInstance()->removeAllTextures();
         counts.push_back(ve::Ref::liveCount());
+        bot.settings().start_runs = true;
     }
     // The first restart leaves the launch's own scene; from then on every menu is alike.
     for (std::size_t i = 2; i < counts.size(); ++i) EXPECT_EQ(counts[i], counts[1]) << "after restart " << i;

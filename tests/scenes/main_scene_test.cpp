@@ -319,7 +319,9 @@ TEST_F(MainSceneTest, VideoReportsPayWhereDueAfterAQuarterSecondAndAskForTheNext
         EXPECT_EQ(device->count("fetchHeyzapVideoAd") - fetchesBefore, ending ? 1 : 0) << "the next video is asked for";
         if (gameOver) {
             EXPECT_EQ(video->isVisible(), !ending) << "a spent or failed offer goes";
-            if (!ending) EXPECT_TRUE(video->isActive()) << "a video is ready again";
+            if (!ending) {
+                EXPECT_TRUE(video->isActive()) << "a video is ready again";
+            }
         } else {
             EXPECT_EQ(s->hud()->getShopButton()->getActionByTag(GameScene::kPulseTag) != nullptr, c.shopPulse);
         }
