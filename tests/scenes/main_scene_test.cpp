@@ -336,6 +336,26 @@ TEST_F(MainSceneTest, VideoReportsPayWhereDueAfterAQuarterSecondAndAskForTheNext
     }
 }
 
+// Touches come back with the report, so the player may restart before the
+// reward's quarter second is up: the coins are paid before the scene goes.
+TEST_F(MainSceneTest, AVideoWatchedJustBeforeARestartStillPaysOnce) {
+    storeCoins(230);
+    device->videoAvailable = true;
+    GameScene* s = open();
+    toGameOver(s);
+    tapOn(s->gameOverLayer()->getVideoButton());
+    PlatformManager::heyzapVideoCompleted("", WATCH_VIDEO_STATE_WATCHED);
+    step();
+    ASSERT_TRUE(events()->isEnabled());
+    tapOn(s->gameOverLayer()->getRestartButton());
+    seconds(1);
+    GameScene* next = running();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->gameOverLayer()) << "a fresh scene";
+    EXPECT_EQ(Game::getCoins(), 265);
+    EXPECT_EQ(next->coinCounter()->getCoinsLabel()->getString(), "265");
+}
+
 // ---- the loading screen ----------------------------------------------------
 
 TEST_F(MainSceneTest, TheLoadingScreenCoversTheFirstMenuOfALaunchForThreeSeconds) {
