@@ -85,6 +85,11 @@ constexpr const char* kBoardLevel = "level";
 // Rewarded-video follow-up draws.
 constexpr int kDrawLow = 1, kDrawHigh = 100;
 
+// The videos watched for coins: weapon shop, game-over screen, outfits.
+bool paysCoins(WATCH_VIDEO_TYPE type) {
+    return type == WATCH_VIDEO_TYPE_SHOP || type == WATCH_VIDEO_TYPE_GAMEOVER_COINS || type == WATCH_VIDEO_TYPE_OUTFITS;
+}
+
 ve::Director* director() { return ve::Director::getInstance(); }
 SPUserDefault& store() { return *SPUserDefault::getInstance(); }
 
@@ -230,7 +235,9 @@ void GameScene::placeCoinCounter() {
     if (!coins_) return;
     const ve::Size size = getContentSize();
     const float cw = getContainer()->getContentSize().width;
-    const float width = coins_->getBoundingBox().size.width;
+    // The resting width: an animated refresh pops the counter to 1.2 about its
+    // middle, and it must come to rest against the margin.
+    const float width = coins_->getContentSize().width;
     coins_->setPositionX(size.width * 0.5f + cw * 0.5f - kCoinCounterMargin * cw - width * 0.5f);
 }
 
@@ -361,6 +368,8 @@ void GameScene::didSelect_continue_nothanks(bool fast) {
 void GameScene::replaceWithNewScene() {
     if (leaving_) return;
     leaving_ = true;
+    // The next scene reads the balance as it is built.
+    payUnpaidVideoCoins();
     SceneFade::replaceWith(GameScene::createScene);
 }
 
@@ -374,7 +383,10 @@ void GameScene::didSelect_exit_to_main_menu() {
     replaceWithNewScene();
 }
 
-void GameScene::didSelect_quit_the_game() { director()->requestQuit(); }
+void GameScene::didSelect_quit_the_game() {
+    payUnpaidVideoCoins();
+    director()->requestQuit();
+}
 
 void GameScene::didSelect_gameover_video() {
     if (AdManager::getInstance()->is_available_VideoAd())
@@ -538,6 +550,9 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
         if (gameOver_ && gameOver_->getVideoButton()) gameOver_->getVideoButton()->setActive(true);
         return;
     case WATCH_VIDEO_STATE_WATCHED:
+        // Owed from now: a scene left before the reward's delay pays at once.
+        if (paysCoins(type)) unpaidVideoCoins_ += kVideoCoins;
+        if (leaving_) payUnpaidVideoCoins();
         later(kVideoRewardDelay, [this, type] {
             videoWatched(type);
             AdManager::getInstance()->fetch_VideoAd(WATCH_VIDEO_TYPE_SHOP);
@@ -553,7 +568,14 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
     }
 }
 
+void GameScene::payUnpaidVideoCoins() {
+    if (unpaidVideoCoins_ > 0) Game::addCoins(unpaidVideoCoins_);
+    unpaidVideoCoins_ = 0;
+}
+
 void GameScene::grantVideoCoins() {
+    if (unpaidVideoCoins_ < kVideoCoins) return;  // paid as the scene was left
+    unpaidVideoCoins_ -= kVideoCoins;
     Game::addCoins(kVideoCoins);
     showCoinsLayer(kVideoCoins);
     refreshCoinCounter(true);

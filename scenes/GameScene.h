@@ -193,6 +193,8 @@ private:
     void videoWatched(WATCH_VIDEO_TYPE type);
     void videoEndedWithoutReward(WATCH_VIDEO_TYPE type);
     void grantVideoCoins();
+    // Pays, without the burst, the video coins not granted yet.
+    void payUnpaidVideoCoins();
     void playHitFlash();
     void pulse(SPButton* button, bool on);
     // Opening steps of screens that are not built yet: one log line, nothing opens.
@@ -205,6 +207,7 @@ private:
     bool started_ = false;
     bool leaving_ = false;       // a new scene has been asked for
     bool scoredHit_ = false;     // the last hit report followed a score change
+    int unpaidVideoCoins_ = 0;   // watched-video coins waiting for the reward's delay
     ve::RefPtr<Gameplayb2d> gameplay_;
     ve::RefPtr<GameLayer> overlay_;
     ve::RefPtr<HudLayer> hud_;

@@ -34,6 +34,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform_testing.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
@@ -47,6 +48,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
 #include "support/ServiceFixture.h"
+#include "scenes/LoadingLayer.h"
 
 namespace e2e {
 
@@ -87,19 +89,20 @@ protected:
     // Launches the application with the bot attached and lets the bot tap
     // through the start-up and the main scene into a started run.
     void launch(uint64_t seed = kSeed) {
-        shutDown();
-        seed_ = seed;
-        renewServices();
-        device_ = std::make_shared<ScriptedNativeHelper>();
-        PlatformManager::setNativeHelper(device_);
-        RunTally::reset();
-
-        app_ = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(app_->applicationDidFinishLaunching());
+        boot(seed);
+        if (::testing::Test::HasFatalFailure()) return;
         bot.attach();
         ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
             << "the bot did not get from the start-up screen into a run";
-        launched_ = true;
+    }
+
+    // Launches the application without the bot, up to the first menu that
+    // takes taps (its loading screen gone).
+    void launchToMenu(uint64_t seed = kSeed) {
+        boot(seed);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(until([&] { return onMenu(run()) && !loadingScreen(run()); }, kLaunchFrames))
+            << "no menu after the start-up screen";
     }
 
     // Ends the application; the assets every run needed must all have been found.
@@ -111,7 +114,9 @@ protected:
         EXPECT_TRUE(velvo_test::drainHttpRequests()) << "a time request never answered";
         velvo_test::expectNoMissingAssets();
         director()->end();
+        director()->clearQuitRequest();
         app_.reset();
+        PlatformManager::configure({});
         launched_ = false;
     }
 
@@ -135,10 +140,27 @@ protected:
     static bool onMenu(GameScene* scene) {
         return scene && scene->hud() && scene->hud()->getTapLabel() && scene->hud()->getTapLabel()->getParent();
     }
+    // The loading screen over the scene, or null.
+    static LoadingLayer* loadingScreen(GameScene* scene) {
+        if (!scene || !scene->overlay()) return nullptr;
+        for (ve::Node* child : scene->overlay()->getChildren())
+            if (auto* loading = dynamic_cast<LoadingLayer*>(child)) return loading;
+        return nullptr;
+    }
     // A tap at the middle of `button`, as a finger would.
     static void tapButton(ve::Node* button) {
         const ve::Size s = button->getContentSize();
         Bot::tapAt(button->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f)));
+    }
+    // The device the launch answers from.
+    ScriptedNativeHelper& device() { return *device_; }
+    // Lets the launch's refused time requests answer and its background
+    // pictures arrive, then stops network time, so that nothing of them is
+    // alive or arriving when objects are counted.
+    void quietNetworkTime() {
+        EXPECT_TRUE(velvo_test::drainHttpRequests()) << "a time request never answered";
+        EXPECT_TRUE(velvo_test::drainPictureLoads()) << "a background picture never arrived";
+        SPWorldTime::getInstance()->resetForTests();
     }
     static Gameplayb2d* gameplay() { return run() ? run()->gameplay() : nullptr; }
     static Player* player() { return gameplay() ? gameplay()->player.get() : nullptr; }
@@ -168,6 +190,20 @@ protected:
 
 private:
     uint64_t seed_ = kSeed;
+
+    // A fresh process state and a launch of the application, as the shell
+    // launches it.
+    void boot(uint64_t seed) {
+        shutDown();
+        seed_ = seed;
+        renewServices();
+        device_ = std::make_shared<ScriptedNativeHelper>();
+        PlatformManager::setNativeHelper(device_);
+        app_ = std::make_unique<AppDelegate>();
+        launched_ = true;
+        ASSERT_TRUE(app_->applicationDidFinishLaunching());
+    }
+
     std::shared_ptr<ScriptedNativeHelper> device_;
     std::unique_ptr<AppDelegate> app_;
     bool launched_ = false;

@@ -11,6 +11,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/render/TextureCache.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
@@ -55,6 +56,10 @@ bool runGameThreadUntil(const std::function<bool()>& done, std::chrono::millisec
 
 bool drainHttpRequests() {
     return runGameThreadUntil([] { return ve::HttpClient::getInstance()->pendingCount() == 0; });
+}
+
+bool drainPictureLoads() {
+    return runGameThreadUntil([] { return ve::TextureCache::getInstance()->pendingAsyncCount() == 0; });
 }
 
 void resetEngineServices(const ServiceOptions& options, const std::string& writableFolder) {

@@ -60,6 +60,9 @@ bool runGameThreadUntil(const std::function<bool()>& done, std::chrono::millisec
 // holds itself until then would otherwise outlive the test); false when some
 // were still out at the limit.
 bool drainHttpRequests();
+// Lets every picture the texture cache decodes in the background arrive (each
+// arrival allocates on the game thread); false when some were still out.
+bool drainPictureLoads();
 
 // Puts the engine services back as described above. `writableFolder` is an
 // absolute folder, or empty for the environment's choice. Game thread only.
