@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/InputScript.h"
 #include "engine/base/Types.h"
 
 namespace ve {
@@ -22,8 +23,15 @@ struct ShellOptions {
     bool seedGiven = false;
     uint64_t seed = 0;
     int width = 450, height = 800;  // window size, or the headless frame in pixels
-    std::string screenshotsDir;     // headless: write frame_NNNNNN.png here
+    bool sizeGiven = false;
+    std::string screenshotsDir;     // write frame_NNNNNN.png here
     unsigned every = 60;            // frames between screenshots
+    bool everyGiven = false;
+    std::vector<unsigned> screenshotFrames;  // --screenshot-at: exactly these frames, ascending, instead of every
+    std::string recordFile;         // write every input the game received, with its frame, here at the end
+    std::string replayFile;         // feed the inputs of this file back at their frames
+    InputScript replay;             // what prepareReplay read from replayFile
+    std::string traceFile;          // one line per frame: what the screen shows
     std::vector<std::string> resources;  // searched before the generated pack, in order
     bool autoplay = false;               // for the application: let the bot play
     // With autoplay: the chance (0..1) that the bot misses a turn on purpose,
@@ -43,6 +51,12 @@ constexpr float kShellStep = 1.0f / 60.0f;
 // or options that do not go together.
 bool parseShellOptions(int argc, const char* const* argv, ShellOptions& options, std::string& error);
 std::string shellUsage();
+
+// With --replay: reads the file (refusing a bad one with its line and what is
+// wrong, before anything runs) and takes from it what the command line left
+// open: the seed, the size, and the frames to run (the file's own, else up
+// to its last event). False with `error` set.
+bool prepareReplay(ShellOptions& options, std::string& error);
 
 // The screenshot file of frame `frame` (1-based count of steps): frame_000120.png.
 std::string screenshotName(unsigned frame);

@@ -6,6 +6,7 @@
 
 #include "bot/Bot.h"
 #include "core/Game.h"
+#include "desktop/RunTrace.h"
 #include "desktop/Shell.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -21,7 +22,6 @@
 #include "scenes/GameOverLayer.h"
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
-#include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 
 namespace velvo {
@@ -153,10 +153,7 @@ GameScene* TourWalk::scene() const { return GameScene::find(director()->getRunni
 
 ve::Node* TourWalk::loadingScreen() const {
     const GameScene* s = scene();
-    if (!s || !s->overlay()) return nullptr;
-    for (ve::Node* child : s->overlay()->getChildren())
-        if (dynamic_cast<LoadingLayer*>(child)) return child;
-    return nullptr;
+    return s ? findLoadingScreen(*s) : nullptr;
 }
 
 void TourWalk::tap(ve::Node* node) {

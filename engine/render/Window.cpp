@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageCodec.h"
 
 namespace ve {
 
@@ -11,8 +12,30 @@ public:
     explicit WindowRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer) {}
     ~WindowRenderer() override { destroyRenderer(); }
 
+    std::string capturePath;  // the next frame goes to this picture too (empty: none)
+    int captureFailures = 0;
+
 protected:
-    void backendEndFrame() override { SDL_RenderPresent(sdl()); }
+    void backendEndFrame() override {
+        // Read before presenting: afterwards the back buffer's contents are undefined.
+        if (!capturePath.empty() && !capture()) ++captureFailures;
+        capturePath.clear();
+        SDL_RenderPresent(sdl());
+    }
+
+private:
+    bool capture() const {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(sdl(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+        std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+        if (SDL_RenderReadPixels(sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+            log("Window: cannot read the frame back: %s", SDL_GetError());
+            return false;
+        }
+        // The window is opaque whatever its buffer keeps in the alpha channel.
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        return savePremultipliedPng(capturePath, w, h, rgba);
+    }
 };
 
 namespace {
@@ -82,6 +105,10 @@ Window::~Window() {
 }
 
 Renderer* Window::getRenderer() const { return renderer_.get(); }
+
+void Window::captureNextFrame(const std::string& path) { renderer_->capturePath = path; }
+
+int Window::getCaptureFailures() const { return renderer_->captureFailures; }
 
 Size Window::getSize() const {
     int w = 0, h = 0;

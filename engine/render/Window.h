@@ -39,6 +39,10 @@ public:
     Size getSize() const;
     // The drawable's pixels (larger than getSize() on high-density screens).
     Size getPixelSize() const;
+    // The next frame drawn is also written to a PNG at `path`, as it shows.
+    void captureNextFrame(const std::string& path);
+    // Captures that could not be read back or written (each logged).
+    int getCaptureFailures() const;
     // Next pending event; false when there is none.
     bool pollEvent(WindowEvent& event);
 

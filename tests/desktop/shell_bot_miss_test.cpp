@@ -8,10 +8,7 @@
 
 namespace {
 
-bool parse(std::vector<const char*> args, velvo::ShellOptions& options, std::string& error) {
-    args.insert(args.begin(), "velvo");
-    return velvo::parseShellOptions(int(args.size()), args.data(), options, error);
-}
+using desktop_test::parse;
 
 TEST(BotMissOption, TakesAChanceFromZeroToOne) {
     struct Case {
@@ -31,11 +28,7 @@ TEST(BotMissOption, TakesAChanceFromZeroToOne) {
 }
 
 TEST(BotMissOption, RefusesWhatIsNoChanceOrHasNoBot) {
-    struct Case {
-        std::vector<const char*> args;
-        const char* says;  // part of the message
-    };
-    const Case cases[] = {
+    desktop_test::expectRefused({
         {{"--autoplay", "--bot-miss", "1.5"}, "a chance from 0 to 1, not \"1.5\""},
         {{"--autoplay", "--bot-miss", "-0.1"}, "a chance from 0 to 1"},
         {{"--autoplay", "--bot-miss", "half"}, "a chance from 0 to 1"},
@@ -44,13 +37,7 @@ TEST(BotMissOption, RefusesWhatIsNoChanceOrHasNoBot) {
         {{"--autoplay", "--bot-miss", ""}, "a chance from 0 to 1"},
         {{"--autoplay", "--bot-miss"}, "--bot-miss needs a chance"},
         {{"--headless", "--bot-miss", "0.5"}, "--bot-miss works with --autoplay"},
-    };
-    for (const Case& c : cases) {
-        velvo::ShellOptions o;
-        std::string error;
-        EXPECT_FALSE(parse(c.args, o, error)) << c.says;
-        EXPECT_NE(error.find(c.says), std::string::npos) << "expected \"" << c.says << "\" in: " << error;
-    }
+    });
 }
 
 TEST(BotMissOption, ASeededRunMissesIntoGameOversAndRepeatsItself) {
