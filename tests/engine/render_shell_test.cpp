@@ -2,12 +2,6 @@
 // executable run headless (screenshots) and in a window under a virtual X server.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,9 +11,8 @@
 #include "desktop/Shell.h"
 #include "engine/render/TextureCache.h"
 #include "platform_testing.h"
+#include "process_testing.h"
 #include "render_fixture.h"
-
-extern char** environ;
 
 using velvo::ShellOptions;
 
@@ -30,65 +23,10 @@ bool parse(std::vector<const char*> args, ShellOptions& options, std::string& er
     return velvo::parseShellOptions(int(args.size()), args.data(), options, error);
 }
 
-// A child process; killed (and reaped) if still running when this goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> env(extraEnv);
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGTERM);
-            int status;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    // Exit code, or -1 when it has not ended within `limit` (or died of a signal).
-    int wait(std::chrono::seconds limit = velvo_test::kEventLimit) {
-        int code = -1;
-        velvo_test::waitUntil(
-            [&] {
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-                exited_ = true;
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return true;
-            },
-            limit);
-        return code;
-    }
-    bool running() {
-        int status;
-        if (exited_) return false;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
-        return !exited_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
+using velvo_test::Child;
+using velvo_test::findProgram;
 
 const std::string kVelvo = VELVO_BINARY_DIR "/velvo";
-
-std::string findXvfb() {
-    for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
-        if (access(p, X_OK) == 0) return p;
-    return "";
-}
 
 } // namespace
 
@@ -190,23 +128,14 @@ TEST(ShellRun, BadOptionsExitWithUsage) {
 }
 
 TEST(ShellRun, WindowedStartsUnderAVirtualDisplayAndExitsAfterItsFrames) {
-    std::string xvfb = findXvfb();
-    if (xvfb.empty()) GTEST_SKIP() << "no Xvfb binary: the windowed start-up cannot be checked here";
-    // A display number nobody uses.
-    int display = 90;
-    while (display < 200 && (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") ||
-                             std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))))
-        ++display;
-    Child server({xvfb, ":" + std::to_string(display), "-screen", "0", "640x960x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.started());
-    auto socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    velvo_test::waitUntil([&] { return std::filesystem::exists(socket) || !server.running(); });
-    if (!std::filesystem::exists(socket)) GTEST_SKIP() << "Xvfb did not start on :" << display;
+    velvo_test::VirtualDisplay display;
+    if (findProgram("Xvfb").empty()) GTEST_SKIP() << "no Xvfb binary: the windowed start-up cannot be checked here";
+    if (!display.ready()) GTEST_SKIP() << "Xvfb did not start on " << display.name();
 
     // The X and desktop-bus client libraries keep a few buffers to the end of
     // the process; in a sanitizer build that must not count as the player failing.
     const velvo_test::TempFolder data;
-    Child player({kVelvo, "--frames", "30"}, {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
+    Child player({kVelvo, "--frames", "30"}, {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11",
                                               "VELVO_DATA_DIR=" + data.path(),
                                               "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(player.started());
