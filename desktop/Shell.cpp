@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
+#include "core/SPFileModel.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
@@ -123,8 +124,10 @@ void seedRandom(const ShellOptions& options) {
     if (given) ve::Random::seed(seed);
 }
 
-// Quit: the settings store is written before the scene goes.
+// Quit: the documents that failed to save and the settings store are
+// written (and waited for) before the scene goes.
 void shutDown(std::unique_ptr<ve::Application>& app) {
+    SPFileModel::saveDirtyDocuments();
     ve::UserDefault::getInstance()->flush();
     ve::Director* director = ve::Director::getInstance();
     director->end();
@@ -287,6 +290,9 @@ ve::Vec2 windowToWorld(ve::Vec2 p, ve::Size window, ve::Size design) {
 int runShell(const ShellOptions& options, const std::string& defaultResources, const ApplicationFactory& factory) {
     seedRandom(options);
     setUpResources(options, defaultResources);
+    // The data folder is fixed (made absolute) and locked now, before anything
+    // could read it.
+    ve::FileUtils::getInstance()->getWritablePath();
     ve::Director* director = ve::Director::getInstance();
 
     std::unique_ptr<ve::Window> window;

@@ -1,6 +1,9 @@
 // Resource lookup, whole-file reads, the writable folder and atomic replacement.
 #include "engine/platform_testing.h"
 
+#include <atomic>
+#include <thread>
+
 #include <sys/stat.h>
 
 using velvo_test::LogCapture;
@@ -141,11 +144,38 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(velvo_test::readFile(path), "new");
     ASSERT_TRUE(files->writeFileAtomically(path, ""));
     EXPECT_EQ(velvo_test::readFile(path), "");
-    // A temporary left behind by an earlier kill is reused, not a cause of failure.
-    writeFile(path + ".tmp", "stale half-written text");
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"save.dat"}) << "no temporary left";
+    // Temporaries left behind by earlier kills (of this version or the one
+    // with a fixed name) are no cause of failure, and go when the folder is
+    // next taken as the writable folder.
+    const std::vector<std::string> stale = {"save.dat.tmp", "save.dat.tmp.4242.7"};
+    for (const std::string& name : stale) writeFile(folder.path() + name, "stale half-written text");
+    writeFile(folder.path() + "notes.tmp.txt", "not ours");
     ASSERT_TRUE(files->writeFileAtomically(path, "after a kill"));
     EXPECT_EQ(velvo_test::readFile(path), "after a kill");
-    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"save.dat"});
+    files->setWritablePath(folder.path());
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), (std::vector<std::string>{"notes.tmp.txt", "save.dat"}));
+    files->setWritablePath("");
+}
+
+// Two copies of the game on one folder: each write has a temporary of its
+// own, so neither can rename the other's away.
+TEST_F(FileUtilsTest, ConcurrentWritersNeverShareATemporary) {
+    TempFolder folder;
+    const std::string path = folder.path() + "shared.dat";
+    std::atomic<int> failures{0};
+    auto writer = [&](char letter) {
+        for (int i = 0; i < 200; ++i)
+            if (!files->writeFileAtomically(path, std::string(3000, letter), nullptr)) ++failures;
+    };
+    LogCapture log;
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0) << log.all();
+    const std::string text = velvo_test::readFile(path);
+    EXPECT_TRUE(text == std::string(3000, 'a') || text == std::string(3000, 'b'));
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"shared.dat"});
 }
 
 TEST_F(FileUtilsTest, FailedAtomicWriteReportsAndChangesNothing) {
