@@ -205,6 +205,7 @@ TEST(SkeletonFormat, FilesOnDisk) {
     ASSERT_TRUE(loaded->atlas);
     EXPECT_EQ(loaded->skins[0].find(loaded->findSlot("tip"), "tip")->regionIndex, loaded->atlas->findRegion("dot"));
     ve::TextureCache::getInstance()->removeAllTextures();
+    ve::AutoreleasePool::current().drain();  // the atlas's pictures were autoreleased when made
 }
 
 TEST(SkeletonAtlasText, ReadsPagesAndRegionsAndRefusesBadLines) {

@@ -60,7 +60,12 @@ std::string atlasPath(const Expected& e, const std::string& scale) {
 
 class SkeletonPack : public ::testing::Test {
 protected:
-    void TearDown() override { ve::TextureCache::getInstance()->removeAllTextures(); }
+    void TearDown() override {
+        ve::TextureCache::getInstance()->removeAllTextures();
+        // The pictures were autoreleased when made: without a frame, nothing
+        // else drains the pool.
+        ve::AutoreleasePool::current().drain();
+    }
 };
 
 TEST_F(SkeletonPack, EverySkeletonHasWhatTheGameUsesInBothFormsAndEveryScale) {
