@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         sprite->createBody(&world, definition);
         cache.addShapesWitNameAndSprite(scratchFile(), name, sprite.get());
         world.Step(1.0f / 60.0f, 12, 8);
+        // The sprite was autoreleased; it goes now, while its world still stands.
+        sprite.reset();
+        ve::AutoreleasePool::current().drain();
     }
     return 0;
 }
