@@ -1,10 +1,24 @@
 #include "bot/Autoplay.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/base/Director.h"
 
-Autoplay::Autoplay(BotSettings settings) : bot_(settings) {}
+namespace {
+
+BotSettings withMissChanceFromEnvironment(BotSettings settings) {
+    if (const char* text = std::getenv("VELVO_BOT_MISS"); text && *text) {
+        char* end = nullptr;
+        const float chance = std::strtof(text, &end);
+        if (*end == '\0' && chance >= 0 && chance <= 1) settings.miss_chance = chance;
+    }
+    return settings;
+}
+
+} // namespace
+
+Autoplay::Autoplay(BotSettings settings) : bot_(withMissChanceFromEnvironment(settings)) {}
 
 void Autoplay::attach() {
     bot_.attach([this] {

@@ -9,6 +9,8 @@
 
 class Autoplay {
 public:
+    // VELVO_BOT_MISS=P (0..1), when set, makes that share of the bot's
+    // triggers miss on purpose: a test-only knob for runs that lose.
     explicit Autoplay(BotSettings settings = {});
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;

@@ -128,7 +128,15 @@ Bot::Screen Bot::look() const {
     return target() ? Screen::Turn : Screen::Busy;
 }
 
-BotShot Bot::nextShot() const { return planUsed_ < plan_.size() ? plan_[planUsed_] : settings_.aim; }
+BotShot Bot::nextShot() {
+    if (planUsed_ < plan_.size()) return plan_[planUsed_];
+    if (settings_.miss_chance <= 0) return settings_.aim;
+    if (!drawnShot_) {
+        const bool miss = std::uniform_real_distribution<float>(0, 1)(missDraws_) < settings_.miss_chance;
+        drawnShot_ = miss ? BotShot::Miss : settings_.aim;
+    }
+    return *drawnShot_;
+}
 
 bool Bot::onTarget(BotShot shot, Enemy* enemy) {
     const MainObject& player = *gameplay_->player;
@@ -186,6 +194,7 @@ bool Bot::tick() {
         ++triggers_;
         ++aimed_[static_cast<int>(shot)];
         if (planUsed_ < plan_.size()) ++planUsed_;
+        drawnShot_.reset();
         missWaited_ = 0;
         holdFrames_ = kHoldAfterTrigger;
         return true;

@@ -12,6 +12,8 @@
 // plays whichever scene hosts the run. Game thread only.
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -42,6 +44,10 @@ struct BotSettings {
     int reaction_frames = 45;    // frames a screen without a turn is looked at before a tap
     bool start_runs = true;      // tap to start a run on the menu
     bool leave_game_over = true; // tap on a game-over (or continue) screen
+    // Share of unplanned triggers that miss on purpose (0..1), drawn from the
+    // bot's own generator so the game's shared one is left alone; a losing
+    // bot reaches continue offers and game overs.
+    float miss_chance = 0.0f;
 };
 
 class Bot {
@@ -92,7 +98,7 @@ private:
     Enemy* target() const;
     // Whether the gun points where `shot` wants it now.
     bool onTarget(BotShot shot, Enemy* enemy);
-    BotShot nextShot() const;
+    BotShot nextShot();
     void tap();
 
     BotSettings settings_;
@@ -111,6 +117,8 @@ private:
     int framesOnScreen_ = 0;  // frames the current kind of screen has been seen
     int holdFrames_ = 0;      // after a trigger: frames left before it may tap again
     int missWaited_ = 0;      // frames a deliberate miss has waited for a clear sky
+    std::optional<BotShot> drawnShot_;  // the unplanned trigger's draw, until it fires
+    std::minstd_rand missDraws_{20261225u};
 
     int taps_ = 0;
     int triggers_ = 0;

@@ -1,6 +1,6 @@
 // The player's data across real launches of the command-line player: a
-// relative data folder, a second copy on the same folder, and bot-played games
-// killed at random moments.
+// relative data folder, a second copy on the same folder, bot-played games
+// killed at random moments, and the bot that loses on purpose.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,12 +39,12 @@ using velvo_test::TempFolder;
 class Velvo {
 public:
     Velvo(const std::string& workingFolder, const std::string& dataDir, const std::vector<std::string>& arguments,
-          const std::string& logFile) {
+          const std::string& logFile, const std::string& outputFile = "/dev/null") {
         std::vector<std::string> env = {"VELVO_DATA_DIR=" + dataDir, "VELVO_AUDIO=silent",
                                         "VELVO_TIME_URLS=https://127.0.0.1:9/,https://127.0.0.1:9/"};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("VELVO_", 0) != 0) env.push_back(entry);
+            if (entry.rfind("VELVO_", 0) != 0 || entry.rfind("VELVO_BOT_MISS=", 0) == 0) env.push_back(entry);
         }
         std::vector<std::string> args = {std::string(VELVO_BINARY_DIR) + "/velvo"};
         args.insert(args.end(), arguments.begin(), arguments.end());
@@ -55,7 +56,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -190,6 +191,31 @@ TEST(Persistence, KilledGamesNeverLoseSavedProgress) {
     const std::string text = velvo_test::readFile(log);
     EXPECT_EQ(text.find("not written"), std::string::npos) << text;
     EXPECT_EQ(text.find("unreadable"), std::string::npos) << text;
+}
+
+// The test-only knob of the bot: with VELVO_BOT_MISS it loses runs, so
+// continue offers and game overs are played; at 0 it plays the plain run.
+TEST(Persistence, ALosingBotPlaysGameOversAndAZeroChanceChangesNothing) {
+    TempFolder work;
+    auto play = [&](const std::string& miss) {
+        TempFolder data;
+        const std::string out = work.path() + "out" + miss;
+        if (!miss.empty()) ::setenv("VELVO_BOT_MISS", miss.c_str(), 1);
+        {
+            // The child's standard output is the summary line.
+            Velvo run(work.path(), data.path(), {"--headless", "--autoplay", "--seed", "3", "--frames", "3600"},
+                      work.path() + "log", out);
+            EXPECT_EQ(run.wait(), 0);
+        }
+        ::unsetenv("VELVO_BOT_MISS");
+        return velvo_test::readFile(out);
+    };
+    const std::string plain = play(""), zero = play("0"), losing = play("0.5");
+    EXPECT_EQ(zero, plain);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(losing, m, std::regex("runs (\\d+), game overs (\\d+)"))) << losing;
+    EXPECT_GE(std::stoi(m[2]), 2) << losing;
+    EXPECT_GT(std::stoi(m[1]), 2) << losing;
 }
 
 } // namespace
