@@ -215,6 +215,11 @@ void FileUtils::setWritablePath(const std::string& path) {
     if (!path.empty()) adoptWritableFolder(absolutePath(path));
 }
 
+bool FileUtils::isRefusedForAnotherCopy(const std::string& path) const {
+    std::lock_guard lock(folderMutex_);
+    return !ownsFolder_ && !writablePath_.empty() && path.compare(0, writablePath_.size(), writablePath_) == 0;
+}
+
 bool FileUtils::ownsWritableFolder() const {
     getWritablePath();
     std::lock_guard lock(folderMutex_);
@@ -276,14 +281,12 @@ void FileUtils::observeWritesForTests(std::function<void(const std::string& path
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& contents,
                                     std::string* error) const {
     int injected = 0;
-    bool refused = false;
     {
         std::lock_guard lock(folderMutex_);
         if (writeObserver_) writeObserver_(path);
         if (injectedError_ && path.find(injectedPathPart_) != std::string::npos) injected = injectedError_;
-        refused = !ownsFolder_ && !writablePath_.empty() && path.compare(0, writablePath_.size(), writablePath_) == 0;
     }
-    if (refused) {
+    if (isRefusedForAnotherCopy(path)) {
         if (error) *error = "the data folder is in use by another running copy of the game";
         return false;
     }

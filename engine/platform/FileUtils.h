@@ -44,6 +44,9 @@ public:
     // copy of the game on the same folder does not: it says so once in the log
     // and runs without saving (every write into that folder is refused).
     bool ownsWritableFolder() const;
+    // Whether writes to `path` are refused because it lies in a writable
+    // folder another copy holds (never adopts a folder itself). Thread-safe.
+    bool isRefusedForAnotherCopy(const std::string& path) const;
 
     // Reads a file of the writable folder (or any absolute path) directly,
     // never through the resource search; false when it does not exist or

@@ -160,8 +160,8 @@ private:
             // A second copy on the same folder runs without saving: its
             // changes are dropped here rather than retried for ever.
             FileUtils* files = FileUtils::getInstance();
-            const bool saved =
-                !files->ownsWritableFolder() || files->writeFileAtomically(path, serialiseStore(values_), &error);
+            const bool saved = files->isRefusedForAnotherCopy(path) ||
+                               files->writeFileAtomically(path, serialiseStore(values_), &error);
 
             lock.lock();
             writing_ = false;

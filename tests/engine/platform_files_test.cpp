@@ -136,6 +136,51 @@ TEST_F(FileUtilsTest, WritableFolderFollowsTheEnvironmentAndIsCreated) {
     EXPECT_EQ(files->getWritablePath(), home.path() + "given/");
 }
 
+// Relative settings would make every lookup go through the resource search
+// and never find the player's files again.
+TEST_F(FileUtilsTest, WritableFolderIsAlwaysAbsolute) {
+    TempFolder work;
+    const std::string savedCwd = std::filesystem::current_path();
+    const char* names[] = {"VELVO_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    std::filesystem::current_path(work.path());
+    ::setenv("HOME", work.path().c_str(), 1);
+    struct Case {
+        const char* dataDir;
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {"data", nullptr, work.path() + "data/"},
+        {"./deep/er", nullptr, work.path() + "./deep/er/"},
+        {nullptr, "relative-xdg", work.path() + ".local/share/velvo/"},  // ignored
+    };
+    for (const Case& c : cases) {
+        if (c.dataDir) ::setenv("VELVO_DATA_DIR", c.dataDir, 1);
+        else ::unsetenv("VELVO_DATA_DIR");
+        if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        else ::unsetenv("XDG_DATA_HOME");
+        files->setWritablePath("");
+        EXPECT_EQ(files->getWritablePath(), c.expected);
+    }
+    files->setWritablePath("given");
+    EXPECT_EQ(files->getWritablePath(), work.path() + "given/");
+    // Later moves of the working folder change nothing.
+    std::filesystem::current_path("/");
+    EXPECT_EQ(files->getWritablePath(), work.path() + "given/");
+    files->setWritablePath("");
+    std::filesystem::current_path(savedCwd);
+    for (int i = 0; i < 3; ++i) {
+        if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
+        else ::unsetenv(names[i]);
+    }
+}
+
 TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     TempFolder folder;
     const std::string path = folder.path() + "save.dat";
