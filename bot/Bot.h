@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <random>
 #include <functional>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/base/Ref.h"

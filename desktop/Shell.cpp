@@ -19,6 +19,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/TimedInput.h"
 #include "engine/platform/FileUtils.h"
+#include "core/SPFileModel.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
@@ -165,8 +166,10 @@ void setUpResources(const ShellOptions& options, const std::string& defaultResou
 }
 
 
-// Quit: the settings store is written before the scene goes.
+// Quit: the documents that failed to save and the settings store are
+// written (and waited for) before the scene goes.
 void shutDown(std::unique_ptr<ve::Application>& app) {
+    SPFileModel::saveDirtyDocuments();
     ve::UserDefault::getInstance()->flush();
     ve::Director* director = ve::Director::getInstance();
     director->end();
@@ -480,6 +483,9 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
     }
     if (options.seedGiven) ve::Random::seed(options.seed);
     setUpResources(options, defaultResources);
+    // The data folder is fixed (made absolute) and locked now, before anything
+    // could read it.
+    ve::FileUtils::getInstance()->getWritablePath();
     ve::Director* director = ve::Director::getInstance();
 
     RunTrace trace;

@@ -1,6 +1,7 @@
 #pragma once
 // Owns the frame: drain the autorelease pool, run the scheduler (actions first,
-// then updates), draw the running scene, flush the settings store if dirty.
+// then updates), draw the running scene, commit the settings store's changes
+// to its writer thread.
 // Headless runs and tests call step(1/60) themselves; nothing here reads the
 // wall clock.
 #include <functional>
@@ -42,7 +43,8 @@ public:
 
     // ---- the frame ----
     // One frame of dt seconds: pool, pending scene switch, actions (dt times
-    // the scheduler's time scale), scheduler, draw (with a renderer), store.
+    // the scheduler's time scale), scheduler, draw (with a renderer), store
+    // commit (no disk access).
     void step(float dt);
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
     float getAnimationInterval() const { return animationInterval_; }

@@ -213,7 +213,7 @@ TEST_F(HttpClientTest, RequestsInFlightCompleteIndependently) {
     EXPECT_EQ(held->body, "held");
 }
 
-TEST_F(HttpClientTest, ShutdownAbandonsRequestsInFlightAndFreesThem) {
+TEST_F(HttpClientTest, ShutdownFailsRequestsInFlightAndFreesThem) {
     ve::AutoreleasePool::current().drain();
     std::size_t baseline = ve::Ref::liveCount();
     // Held by the server, with a time-out far beyond the wait below: only a
@@ -228,13 +228,55 @@ TEST_F(HttpClientTest, ShutdownAbandonsRequestsInFlightAndFreesThem) {
     EXPECT_LT(Clock::now() - started, velvo_test::kEventLimit) << "shutdown waited for the transfer";
     EXPECT_EQ(server.answered(), 0) << "the server never answered it";
     EXPECT_EQ(ve::Ref::liveCount(), baseline);
-    for (int i = 0; i < 10; ++i) tick();
-    EXPECT_FALSE(outcome->done);
+    ASSERT_TRUE(outcome->done) << "every request in flight hears of the shutdown";
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->code, 0);
+    EXPECT_NE(outcome->error.find("shut down"), std::string::npos) << outcome->error;
 
     // A new client works after the old one is gone.
     auto again = send({.url = server.url("/date")});
     ASSERT_TRUE(runGameThreadUntil([&] { return again->done; }));
     EXPECT_EQ(again->code, 200);
+}
+
+// The way network time holds its requests: an object that retains the HTTP
+// request, whose call-back holds the object. Left in flight at shutdown, the
+// pair used to outlive everything.
+TEST_F(HttpClientTest, ShutdownBreaksARequestCallBackRequesterCycle) {
+    class Requester : public ve::Ref {
+    public:
+        ~Requester() override {
+            if (http) http->release();
+        }
+        HttpRequest* http = nullptr;
+    };
+    ve::AutoreleasePool::current().drain();
+    const std::size_t baseline = ve::Ref::liveCount();
+    int failures = 0;
+    {
+        auto* requester = new Requester();
+        requester->http = HttpRequest::create();
+        requester->http->retain();
+        requester->http->setUrl(server.url("/slow"));
+        requester->http->setTimeouts(1.0f, 5.0f);
+        ve::RefPtr<Requester> self(requester);
+        requester->http->setResponseCallback([self, &failures](HttpClient*, HttpResponse* response) {
+            failures += !response->succeeded();
+            // A retry from inside the shutdown is dropped, never left hanging.
+            HttpRequest* retry = HttpRequest::create();
+            retry->setUrl("http://127.0.0.1:9/");
+            retry->setResponseCallback([self](HttpClient*, HttpResponse*) {});
+            HttpClient::getInstance()->send(retry);
+        });
+        HttpClient::getInstance()->send(requester->http);
+        requester->release();
+    }
+    ve::AutoreleasePool::current().drain();
+    EXPECT_GT(ve::Ref::liveCount(), baseline) << "the pair is alive while in flight";
+    HttpClient::destroyInstance();
+    ve::AutoreleasePool::current().drain();
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ve::Ref::liveCount(), baseline) << "the cycle was broken at shutdown";
 }
 
 TEST_F(HttpClientTest, ProcessExitWithARequestInFlightIsClean) {

@@ -24,10 +24,10 @@ namespace {
 
 using velvo_test::LocalHttpServer;
 
-constexpr const char* kGoodDate = "Date: Tue, 15 Nov 1994 08:12:31 GMT\r\n";
+constexpr const char* kGoodDate = "Date: Fri, 15 Nov 2024 08:12:31 GMT\r\n";
 
 // The seconds of a calendar time whose fields are read as local time.
-int localSeconds(int year, int month, int day, int hour, int minute, int second) {
+long long localSeconds(int year, int month, int day, int hour, int minute, int second) {
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
@@ -35,12 +35,12 @@ int localSeconds(int year, int month, int day, int hour, int minute, int second)
     fields.tm_hour = hour;
     fields.tm_min = minute;
     fields.tm_sec = second;
-    return static_cast<int>(std::mktime(&fields));
+    return static_cast<long long>(std::mktime(&fields));
 }
 
 class Outcomes : public SPWorldTimeSyncDelegate {
 public:
-    void world_time_did_sync(int) override { ++synced; }
+    void world_time_did_sync(long long) override { ++synced; }
     void world_time_did_fail() override { ++failed; }
     int synced = 0, failed = 0;
     int total() const { return synced + failed; }
@@ -95,16 +95,16 @@ TEST(WorldTimeDate, HeaderBlocksCutToTheDateText) {
         const char* text;  // "" = no usable value
     };
     const Case cases[] = {
-        {"standard", "HTTP/1.1 200 OK\r\nDate: Tue, 15 Nov 1994 08:12:31 GMT\r\nServer: x\r\n\r\n",
-         "15 11 1994 08:12:31"},
+        {"standard", "HTTP/1.1 200 OK\r\nDate: Fri, 15 Nov 2024 08:12:31 GMT\r\nServer: x\r\n\r\n",
+         "15 11 2024 08:12:31"},
         {"every month", "Date: Sun, 06 Sep 2026 23:59:58 GMT\r\n", "06 9 2026 23:59:58"},
         {"no zone", "Date: Mon, 01 May 2023 00:00:01\r\n", "01 5 2023 00:00:01"},
         {"no Date", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\n", ""},
-        {"Date without colon", "HTTP/1.1 200 OK\r\nDate Tue 15 Nov 1994 08.12.31 GMT", ""},
-        {"Date without line break", "HTTP/1.1 200 OK\r\nDate: Tue, 15 Nov 1994 08:12:31 GMT", ""},
+        {"Date without colon", "HTTP/1.1 200 OK\r\nDate Fri 15 Nov 2024 08.12.31 GMT", ""},
+        {"Date without line break", "HTTP/1.1 200 OK\r\nDate: Fri, 15 Nov 2024 08:12:31 GMT", ""},
         {"nothing after the comma", "Date: Tue,\n", ""},
         {"colon right at the end", "Date:\n", "\n"},
-        {"lower-case name", "date: Tue, 15 Nov 1994 08:12:31 GMT\r\n", ""},
+        {"lower-case name", "date: Fri, 15 Nov 2024 08:12:31 GMT\r\n", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SPWorldTimeRequest::dateTextFromHeader(c.block), c.text) << c.name;
 }
@@ -112,7 +112,7 @@ TEST(WorldTimeDate, HeaderBlocksCutToTheDateText) {
 TEST(WorldTimeDate, DamagedHeaderLinesNeverThrow) {
     // Cut at each length, with a line break after the cut, and with each
     // character removed.
-    const std::string line = "Date: Tue, 15 Nov 1994 08:12:31 GMT\r\n";
+    const std::string line = "Date: Fri, 15 Nov 2024 08:12:31 GMT\r\n";
     std::vector<std::string> blocks;
     for (std::size_t n = 0; n < line.size(); ++n) {
         blocks.push_back(line.substr(0, n));
@@ -120,18 +120,39 @@ TEST(WorldTimeDate, DamagedHeaderLinesNeverThrow) {
         blocks.push_back(std::string(line).erase(n, 1));
     }
     for (const std::string& block : blocks) {
-        int seconds = 0;
+        long long seconds = 0;
         ASSERT_NO_THROW(SPWorldTimeRequest::secondsFromDateText(SPWorldTimeRequest::dateTextFromHeader(block), seconds))
             << '"' << block << '"';
     }
 }
 
 TEST(WorldTimeDate, DateTextReadsAsLocalTimeOnlyWhenItMatches) {
-    int seconds = 0;
-    ASSERT_TRUE(SPWorldTimeRequest::secondsFromDateText("15 11 1994 08:12:31", seconds));
-    EXPECT_EQ(seconds, localSeconds(1994, 11, 15, 8, 12, 31));
-    for (const char* bad : {"", "\n", " yesterday\r\n", "15 Nov 1994 08:12:31", "15 11 1994", "15 11 1994 08:12:31 x"})
+    long long seconds = 0;
+    ASSERT_TRUE(SPWorldTimeRequest::secondsFromDateText("15 11 2024 08:12:31", seconds));
+    EXPECT_EQ(seconds, localSeconds(2024, 11, 15, 8, 12, 31));
+    for (const char* bad : {"", "\n", " yesterday\r\n", "15 Nov 2024 08:12:31", "15 11 2024", "15 11 2024 08:12:31 x"})
         EXPECT_FALSE(SPWorldTimeRequest::secondsFromDateText(bad, seconds)) << '"' << bad << '"';
+}
+
+TEST(WorldTimeDate, DatesPast2038KeepTheirSecondsAndDatesOutsideTheWindowAreWrongData) {
+    const struct {
+        const char* text;
+        long long seconds;  // 0 = refused
+    } cases[] = {
+        {"19 01 2038 03:14:08", localSeconds(2038, 1, 19, 3, 14, 8)},  // past 2^31 seconds in most zones
+        {"01 03 2099 12:00:00", localSeconds(2099, 3, 1, 12, 0, 0)},
+        {"01 01 2020 00:00:00", localSeconds(2020, 1, 1, 0, 0, 0)},
+        {"31 12 2019 23:59:59", 0},
+        {"01 01 2101 00:00:00", 0},
+        {"01 01 1970 00:00:00", 0},
+        {"15 11 9999 08:12:31", 0},
+    };
+    for (const auto& c : cases) {
+        long long seconds = -1;
+        EXPECT_EQ(SPWorldTimeRequest::secondsFromDateText(c.text, seconds), c.seconds != 0) << c.text;
+        if (c.seconds) EXPECT_EQ(seconds, c.seconds) << c.text;
+    }
+    EXPECT_GT(localSeconds(2040, 1, 1, 0, 0, 0), 2147483647LL) << "the case below needs a date past 2^31";
 }
 
 TEST(WorldTimeEndpoints, HttpsByDefaultAndReplacedByTheEnvironment) {
@@ -162,10 +183,10 @@ TEST_F(WorldTimeTest, ReplyWithADateSetsTheTimeAndStartsTheTick) {
     EXPECT_FALSE(clock().getIsTryingToSync());
     settle();
 
-    const int expected = localSeconds(1994, 11, 15, 8, 12, 31);
+    const long long expected = localSeconds(2024, 11, 15, 8, 12, 31);
     EXPECT_EQ(clock().get_time(), expected);
     EXPECT_TRUE(clock().time_available());
-    EXPECT_EQ(clock().get_lastSyncDate(), (std::vector<std::string>{"15", "11", "1994", "08:12:31"}));
+    EXPECT_EQ(clock().get_lastSyncDate(), (std::vector<std::string>{"15", "11", "2024", "08:12:31"}));
     EXPECT_TRUE(clock().getDidSyncAfterBackground());
     EXPECT_FALSE(clock().getIsSyncing());
     EXPECT_EQ(clock().getUrlRetryCount(), 0);
@@ -202,10 +223,28 @@ TEST_F(WorldTimeTest, FirstReplyStartsOnlyNeverStartedWorldTimers) {
 
     clock().sync(0);
     settle();
-    const int replied = localSeconds(1994, 11, 15, 8, 12, 31);
+    const long long replied = localSeconds(2024, 11, 15, 8, 12, 31);
     EXPECT_EQ(timers.getTimeStart("DailyrewardTimeKey"), replied);
     EXPECT_EQ(timers.getTimeStart("MissionTimerKey"), 555);
     EXPECT_EQ(timers.getTimeStart("plain"), deviceNow);
+}
+
+TEST_F(WorldTimeTest, ADatePast2038StartsTheTimersWithItsFullSeconds) {
+    SPTimers& timers = *SPTimers::getInstance();
+    timers.set_timer_sync_world("DailyrewardTimeKey");
+    timers.set_timer_sync_world("MissionTimerKey");
+    server.setReply("/primary", "Date: Sun, 01 Jan 2040 10:00:00 GMT\r\n");
+    clock().sync(0);
+    settle();
+    const long long replied = localSeconds(2040, 1, 1, 10, 0, 0);
+    EXPECT_EQ(clock().get_time(), replied);
+    EXPECT_EQ(timers.getTimeStart("DailyrewardTimeKey"), replied);
+    EXPECT_EQ(timers.getTimeStart("MissionTimerKey"), replied);
+    // Through the store and back, as at the next launch.
+    ve::UserDefault::getInstance()->flush();
+    ve::UserDefault::reset();
+    EXPECT_EQ(timers.getTimeStart("DailyrewardTimeKey"), replied);
+    EXPECT_EQ(timers.getTimeLeft("DailyrewardTimeKey", 3600), 3600);
 }
 
 TEST_F(WorldTimeTest, RepliesWithoutAUsableDateCountAndRetryAfterTwoSeconds) {
@@ -215,7 +254,9 @@ TEST_F(WorldTimeTest, RepliesWithoutAUsableDateCountAndRetryAfterTwoSeconds) {
     } cases[] = {
         {"no Date", "Server: scripted\r\n"},
         {"Date is not a date", "Date: yesterday\r\n"},
-        {"Date in another form", "Date: 1994-11-15T08:12:31Z\r\n"},
+        {"Date in another form", "Date: 2024-11-15T08:12:31Z\r\n"},
+        {"Date past 2100", "Date: Fri, 15 Nov 2152 08:12:31 GMT\r\n"},
+        {"Date before 2020", "Date: Tue, 15 Nov 1994 08:12:31 GMT\r\n"},
     };
     int expectedCount = 0;
     for (const auto& c : cases) {
@@ -268,7 +309,7 @@ TEST_F(WorldTimeTest, FallbackEndpointAfterSixteenWrongReplies) {
     expected.push_back("POST /fallback");
     EXPECT_EQ(server.requests(), expected);
     EXPECT_EQ(clock().getUrlRetryCount(), 16);
-    EXPECT_EQ(clock().get_time(), localSeconds(1994, 11, 15, 8, 12, 31));
+    EXPECT_EQ(clock().get_time(), localSeconds(2024, 11, 15, 8, 12, 31));
 
     clock().sync(0);  // stays on the fallback
     settle();
