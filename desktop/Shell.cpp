@@ -94,6 +94,7 @@ const FlagOption kFlags[] = {
     {"--headless", &ShellOptions::headless},
     {"--autoplay", &ShellOptions::autoplay},
     {"--fake-ads", &ShellOptions::fakeAds},
+    {"--haptics", &ShellOptions::haptics},
     {"--help", &ShellOptions::help},
     {"-h", &ShellOptions::help},
 };
@@ -271,8 +272,9 @@ bool parseShellOptions(int argc, const char* const* argv, ShellOptions& options,
 
 std::string shellUsage() {
     return "usage: velvo [--size WxH] [--frames N] [--seed S] [--resources DIR]... [--autoplay] [--fake-ads]\n"
+           "             [--haptics]\n"
            "       velvo --headless [--frames N] [--seed S] [--size WxH] [--screenshots DIR [--every N]]\n"
-           "             [--resources DIR]... [--autoplay] [--fake-ads]\n"
+           "             [--resources DIR]... [--autoplay] [--fake-ads] [--haptics]\n"
            "  --frames N     quit after N frames (headless default " +
            std::to_string(kDefaultHeadlessFrames) +
            ")\n"
@@ -282,6 +284,7 @@ std::string shellUsage() {
            "  --resources    folder searched before the generated asset pack\n"
            "  --autoplay     let the bot play; a one-line summary at the end\n"
            "  --fake-ads     rewarded videos are simulated and always watched\n"
+           "  --haptics      the device can vibrate (the vibration switch shows; vibrations are logged)\n"
            "\n"
            "controls (window): mouse = touch (click to start, click to fire); Esc or Backspace = back\n"
            "  (the exit dialog); minimising pauses the game.\n"

@@ -27,6 +27,7 @@ struct ShellOptions {
     std::vector<std::string> resources;  // searched before the generated pack, in order
     bool autoplay = false;               // for the application: let the bot play
     bool fakeAds = false;                // rewarded videos are simulated and always watched
+    bool haptics = false;                // the device reports haptics and logs vibrations
     bool help = false;
 };
 

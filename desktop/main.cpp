@@ -15,7 +15,7 @@ std::unique_ptr<Autoplay> autoplay;
 
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
-    if (options.fakeAds) PlatformManager::configure({.fakeAds = true});
+    PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics});
     if (options.autoplay) {
         autoplay = std::make_unique<Autoplay>();
         autoplay->attach();

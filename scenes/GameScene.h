@@ -29,6 +29,7 @@ class GameOverLayer;
 class Gameplayb2d;
 class HudLayer;
 class RatePopup;
+class ShareLayer;
 namespace ve {
 class Scene;
 }
@@ -66,6 +67,8 @@ public:
     static constexpr int kSlideBackTag = 12;
     // The HUD buttons' pulse.
     static constexpr int kPulseTag = 1;
+    // share(type): the result card.
+    static constexpr int kShareCard = 1;
 
     // A new scene with a new main layer, prepared for a run: the menu, waiting
     // for the starting tap. Autoreleased.
@@ -91,6 +94,7 @@ public:
     ExitLayer* exitLayer() const { return exit_.get(); }
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
+    ShareLayer* shareLayer() const { return share_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -126,6 +130,14 @@ public:
     void didSelect_rate_sure();
     bool check_daily_reward_to_spawn();
     void open_dailyReward();
+    // The share overlay's buttons.
+    void didSelect_share_close();
+    void didSelect_share_share();
+    // Type 1 shares the result card: touch dispatch goes off until the
+    // platform reports the share finished (or at once when nothing could be
+    // shared); after the white flash a fresh card is rendered into
+    // "snapshot.png" in the writable folder and handed with the share text
+    // to the platform.
     void share(int type);
 
     // ---- coins ----
@@ -194,6 +206,7 @@ private:
     void videoEndedWithoutReward(WATCH_VIDEO_TYPE type);
     void grantVideoCoins();
     void playHitFlash();
+    void shareAfterFlash(int type);
     void pulse(SPButton* button, bool on);
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
@@ -214,6 +227,7 @@ private:
     ve::RefPtr<ExitLayer> exit_;
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
+    ve::RefPtr<ShareLayer> share_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};
