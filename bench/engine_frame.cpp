@@ -17,6 +17,7 @@
 #include "engine/scene/Sprite.h"
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -96,16 +97,4 @@ BENCHMARK(BM_EngineFrame_CountingRenderer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // The director flushes the settings store each frame it is dirty: keep any
-    // store away from the player's own folder.
-    std::string folder = (std::filesystem::temp_directory_path() / "velvo-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data())) ::setenv("VELVO_DATA_DIR", folder.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runInScratchFolder(argc, argv); }

@@ -78,6 +78,10 @@ const ValueOption kValueOptions[] = {
          o.every = unsigned(n);
          return true;
      }, "a frame count above 0"},
+    {"--demo", [](ShellOptions& o, const std::string& v) {
+         o.demo = v;
+         return !v.empty();
+     }, "a demo name"},
     {"--resources", [](ShellOptions& o, const std::string& v) {
          std::error_code ec;
          if (v.empty() || !std::filesystem::is_directory(v, ec)) return false;
@@ -174,6 +178,7 @@ int runWindowed(const ShellOptions& options, std::unique_ptr<ve::Application>& a
             case ve::WindowEvent::Type::PointerDown: events->dispatchTouchBegan(0, world); break;
             case ve::WindowEvent::Type::PointerMove: events->dispatchTouchMoved(0, world); break;
             case ve::WindowEvent::Type::PointerUp: events->dispatchTouchEnded(0, world); break;
+            case ve::WindowEvent::Type::Wheel: events->dispatchMouseWheel(world, e.wheel); break;
             case ve::WindowEvent::Type::Back: events->dispatchKey(ve::KeyCode::Back); break;
             case ve::WindowEvent::Type::Hidden:
                 if (!background) {
@@ -285,6 +290,7 @@ std::string shellUsage() {
            "  --autoplay     let the bot play; a one-line summary at the end\n"
            "  --fake-ads     rewarded videos are simulated and always watched\n"
            "  --haptics      the device can vibrate (the vibration switch shows; vibrations are logged)\n"
+           "  --demo NAME    run a widget demonstration instead of the game (lists)\n"
            "\n"
            "controls (window): mouse = touch (click to start, click to fire); Esc or Backspace = back\n"
            "  (the exit dialog); minimising pauses the game.\n"

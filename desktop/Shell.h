@@ -28,6 +28,7 @@ struct ShellOptions {
     bool autoplay = false;               // for the application: let the bot play
     bool fakeAds = false;                // rewarded videos are simulated and always watched
     bool haptics = false;                // the device reports haptics and logs vibrations
+    std::string demo;                    // a widget demonstration to run instead of the game
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "bot/Autoplay.h"
+#include "desktop/ListsDemo.h"
 #include "desktop/Shell.h"
 #include "platform/PlatformManager.h"
 #include "platform/desktop/DesktopNativeHelper.h"
@@ -14,6 +15,7 @@ namespace {
 std::unique_ptr<Autoplay> autoplay;
 
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
+    if (options.demo == "lists") return velvo::createListsDemo();
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
     PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics});
     if (options.autoplay) {
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!velvo::parseShellOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "velvo: %s\n%s", error.c_str(), velvo::shellUsage().c_str());
+        return 2;
+    }
+    if (!options.demo.empty() && options.demo != "lists") {
+        std::fprintf(stderr, "velvo: no demo called \"%s\" (there is: lists)\n", options.demo.c_str());
         return 2;
     }
     if (options.help) {

@@ -13,6 +13,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() { return create
 
 EventListenerKeyboard* EventListenerKeyboard::create() { return createObject<EventListenerKeyboard>(); }
 
+EventListenerMouseWheel* EventListenerMouseWheel::create() { return createObject<EventListenerMouseWheel>(); }
+
 EventDispatcher::~EventDispatcher() {
     for (EventListener* l : listeners_) {
         l->registered_ = false;
@@ -201,6 +203,17 @@ void EventDispatcher::dispatchKey(KeyCode key) {
     const auto listeners = ordered<EventListenerKeyboard>(true, kAny);
     for (EventListenerKeyboard* l : listeners) {
         if (l->registered_ && l->enabled_ && l->onKeyReleased) l->onKeyReleased(key);
+    }
+    releaseAll(listeners);
+}
+
+void EventDispatcher::dispatchMouseWheel(Vec2 location, Vec2 notches) {
+    if (!enabled_) return;
+    const auto listeners = ordered<EventListenerMouseWheel>(true, kAny);
+    for (EventListenerMouseWheel* l : listeners) {
+        if (!l->registered_ || !l->enabled_ || !l->onScroll) continue;
+        if (l->node_ && !l->node_->isRunning()) continue;
+        if (l->onScroll(location, notches)) break;
     }
     releaseAll(listeners);
 }

@@ -59,6 +59,18 @@ private:
     std::vector<int> claimed_;
 };
 
+// The mouse wheel of the desktop player (phones have none). Notches: y > 0 is
+// the wheel turned away from the user, x > 0 tilted to the right; smooth wheels
+// and touchpads give fractions.
+class EventListenerMouseWheel : public EventListener {
+public:
+    static EventListenerMouseWheel* create();
+    bool init() { return true; }
+    // `location`: the pointer in world points. Returning true consumes the
+    // event: listeners below hear nothing of it.
+    std::function<bool(Vec2 location, Vec2 notches)> onScroll;
+};
+
 enum class KeyCode { Back, Other };
 
 class EventListenerKeyboard : public EventListener {
@@ -90,6 +102,8 @@ public:
     void dispatchTouchEnded(int id, Vec2 location);
     void dispatchTouchCancelled(int id, Vec2 location);
     void dispatchKey(KeyCode key);
+    // Heard in the touch order (topmost node first) until a listener consumes it.
+    void dispatchMouseWheel(Vec2 location, Vec2 notches);
 
     EventDispatcher() = default;
     ~EventDispatcher();

@@ -118,6 +118,12 @@ bool Window::pollEvent(WindowEvent& out) {
             pointerDown_ = false;
             out = {WindowEvent::Type::PointerUp, {float(e.button.x), float(e.button.y)}};
             return true;
+        case SDL_MOUSEWHEEL:
+            // As the system reports it: a player who chose "natural" scrolling
+            // gets it here too.
+            out = {WindowEvent::Type::Wheel, {float(e.wheel.mouseX), float(e.wheel.mouseY)},
+                   {e.wheel.preciseX, e.wheel.preciseY}};
+            return true;
         case SDL_KEYUP:
             if (e.key.repeat || !isBackKey(e.key.keysym.sym)) break;
             out = {WindowEvent::Type::Back, {}};

@@ -17,13 +17,18 @@ struct WindowEvent {
         PointerDown,  // left mouse button (or a finger) pressed
         PointerMove,  // moved while pressed
         PointerUp,
+        Wheel,        // the mouse wheel turned; `wheel` holds the notches
         Back,         // Esc, Backspace or the platform's back key, on release
         Hidden,       // minimised or hidden: the application goes to the background
         Shown,        // restored or shown again
         Exposed,      // part of the window must be drawn again
     };
+    WindowEvent() = default;
+    WindowEvent(Type t, Vec2 at, Vec2 notches = {}) : type(t), position(at), wheel(notches) {}
+
     Type type = Type::Quit;
     Vec2 position;  // window coordinates, origin top-left, y down (pointer events)
+    Vec2 wheel;     // Wheel: notches, y > 0 away from the user, x > 0 to the right
 };
 
 class Window {

@@ -233,5 +233,43 @@ TEST_F(CoreTouch, BackKeyReachesKeyboardEnabledLayers) {
     EXPECT_EQ(layer->keys, "back other ");
 }
 
+// The wheel goes to the topmost node first and stops at the first listener
+// that takes it; hidden nodes and a switched-off dispatcher hear nothing.
+TEST_F(CoreTouch, TheWheelReachesTheTopmostTakerOnly) {
+    Node* below = Node::create();
+    Node* above = Node::create();
+    Node* hidden = Node::create();
+    scene_->addChild(below);
+    scene_->addChild(above);
+    scene_->addChild(hidden);
+    hidden->setVisible(false);
+    auto wheel = [this](Node* node, const std::string& name, bool take) {
+        auto* l = EventListenerMouseWheel::create();
+        l->onScroll = [this, name, take](Vec2 at, Vec2 notches) {
+            heard += name + "(" + std::to_string(int(at.x)) + "," + std::to_string(int(notches.y)) + ") ";
+            return take;
+        };
+        events().addEventListenerWithSceneGraphPriority(l, node);
+        return l;
+    };
+    wheel(below, "below", true);
+    auto* top = wheel(above, "above", false);
+    wheel(hidden, "hidden", true);
+
+    events().dispatchMouseWheel(Vec2(7, 0), Vec2(0, 2));
+    EXPECT_EQ(heard, "above(7,2) below(7,2) ");
+
+    heard.clear();
+    top->onScroll = [this](Vec2, Vec2) { return heard += "taken ", true; };
+    events().dispatchMouseWheel(Vec2(), Vec2(0, -1));
+    EXPECT_EQ(heard, "taken ");
+
+    heard.clear();
+    events().setEnabled(false);
+    events().dispatchMouseWheel(Vec2(), Vec2(0, 1));
+    events().setEnabled(true);
+    EXPECT_EQ(heard, "");
+}
+
 } // namespace
 } // namespace ve::coretest
