@@ -32,6 +32,7 @@
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 #include "scenes/SceneFade.h"
+#include "scenes/SettingsLayer.h"
 #include "scenes/ShareLayer.h"
 #include "scenes/ShareSquare.h"
 #include "widgets/SPTimers.h"
@@ -657,7 +658,23 @@ void GameScene::refresh_blacklist_button_animation() {
 void GameScene::didSelect_menu_shop() { notYetBuilt("weapon shop"); }
 void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
 void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
-void GameScene::didSelect_settings() { notYetBuilt("settings"); }
+void GameScene::didSelect_settings() {
+    if (settings_ || leaving_) return;
+    settings_ = SettingsLayer::create();
+    if (!settings_) return;
+    settings_->animateOnEnter(true);
+    settings_->setDelegate(this);
+    settings_->onBack = [this] { didSelect_back_settings(); };
+    settings_->onGiveCoins = [this](int amount, float delay) { give_coins_from_settings(amount, delay); };
+    overlay_->addChild(settings_.get(), kSettingsZ);
+}
+
+void GameScene::didSelect_back_settings() {
+    if (!settings_) return;
+    settings_->setDelegate(nullptr);
+    settings_->removeFromParent();
+    settings_.reset();
+}
 
 // ---- sharing -------------------------------------------------------------------
 
@@ -716,7 +733,11 @@ void GameScene::open_dailyReward() {
     notYetBuilt("daily reward");
 }
 
-void GameScene::settings_did_change(int setting) { Settings::setStateOn(setting, !Settings::getStateOn(setting)); }
+void GameScene::settings_did_change(int setting) {
+    Settings::setStateOn(setting, !Settings::getStateOn(setting));
+    if (setting == SETTINGS_TYPE_MUSIC && Settings::getStateOn(setting) && !SoundDirector::is_music_playing())
+        SoundDirector::playBgMusic(kMenuMusic, true);
+}
 
 bool GameScene::check_daily_reward_to_spawn() {
     const int period = DailyRewards::getDailyRewardsCollected() > 0 ? kDailyPeriod : kDailyPeriodFirst;
@@ -805,6 +826,12 @@ void GameScene::didSelect_exit_layer_no() { closeExitDialog(); }
 
 void GameScene::onKeyReleased() {
     if (!gameplay_ || leaving_) return;
+    // The weapon shop and the outfits come first once they are built; then
+    // the settings.
+    if (settings_) {
+        didSelect_back_settings();
+        return;
+    }
     if (exit_) {
         closeExitDialog();
         return;

@@ -20,6 +20,7 @@
 #include "progression/ShopManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/RunTally.h"
+#include "scenes/SettingsDelegate.h"
 
 class CoinsAmmountSprite;
 class CoinsGiveLayer;
@@ -29,6 +30,7 @@ class GameOverLayer;
 class Gameplayb2d;
 class HudLayer;
 class RatePopup;
+class SettingsLayer;
 class ShareLayer;
 namespace ve {
 class Scene;
@@ -38,7 +40,8 @@ class GameScene : public GameLayer,
                   public GameplayDelegate,
                   public ShopManagerDelegate,
                   public AdManagerDelegate,
-                  public PlayServicesListener {
+                  public PlayServicesListener,
+                  public SettingsDelegate {
 public:
     static constexpr int kLayerTag = node_tag::kMainLayer;
 
@@ -95,6 +98,7 @@ public:
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
     ShareLayer* shareLayer() const { return share_.get(); }
+    SettingsLayer* settingsLayer() const { return settings_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -122,6 +126,7 @@ public:
     void didSelect_menu_outfits();
     void didSelect_menu_bosslist();
     void didSelect_settings();
+    void didSelect_back_settings();
     void didSelect_menu_share();
     void didSelect_menu_leaderboards();
     void didSelect_menu_rate();
@@ -176,7 +181,9 @@ public:
     void shop_item_selected_didchange(SHOP_ITEM item) override;
     void ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STATE state) override;
     void onConnectionStatusChanged(int status) override;
-    void settings_did_change(int setting);
+    // Flips the switch. Music switched on with no tune playing starts the
+    // menu's tune, so the player hears the switch at once.
+    void settings_did_change(int setting) override;
 
     // Stored "rate_delay_counter" and "pressed_rate" live with the rate popup.
     static constexpr int kVideoCoins = 35;
@@ -228,6 +235,7 @@ private:
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
     ve::RefPtr<ShareLayer> share_;
+    ve::RefPtr<SettingsLayer> settings_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};
