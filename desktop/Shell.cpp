@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "desktop/Tour.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -23,7 +24,6 @@ namespace velvo {
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 // Frames the window loop may catch up after a stall before it drops time.
 constexpr int kMaxCatchUpSteps = 4;
 
@@ -34,6 +34,17 @@ bool parseUnsigned(const std::string& text, uint64_t& out) {
     unsigned long long v = std::strtoull(text.c_str(), &end, 10);
     if (errno || *end) return false;
     out = v;
+    return true;
+}
+
+// A chance: a plain decimal number from 0 to 1.
+bool parseChance(const std::string& text, float& out) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno || *end || !(v >= 0.0 && v <= 1.0)) return false;
+    out = float(v);
     return true;
 }
 
@@ -82,6 +93,14 @@ const ValueOption kValueOptions[] = {
          o.demo = v;
          return !v.empty();
      }, "a demo name"},
+    {"--bot-miss", [](ShellOptions& o, const std::string& v) {
+         o.botMissGiven = parseChance(v, o.botMiss);
+         return o.botMissGiven;
+     }, "a chance from 0 to 1"},
+    {"--tour", [](ShellOptions& o, const std::string& v) {
+         o.tourDir = v;
+         return !v.empty();
+     }, "a folder"},
     {"--resources", [](ShellOptions& o, const std::string& v) {
          std::error_code ec;
          if (v.empty() || !std::filesystem::is_directory(v, ec)) return false;
@@ -116,18 +135,6 @@ void setUpResources(const ShellOptions& options, const std::string& defaultResou
     ve::FileUtils::getInstance()->setResourceRoots(roots);
 }
 
-void seedRandom(const ShellOptions& options) {
-    uint64_t seed = options.seed;
-    bool given = options.seedGiven;
-    if (!given) {
-        const char* env = std::getenv("VELVO_SEED");
-        if (env && *env) {
-            given = parseUnsigned(env, seed);
-            if (!given) ve::log("VELVO_SEED=%s is not a whole number; ignored", env);
-        }
-    }
-    if (given) ve::Random::seed(seed);
-}
 
 // Quit: the settings store is written before the scene goes.
 void shutDown(std::unique_ptr<ve::Application>& app) {
@@ -148,7 +155,7 @@ int runHeadless(const ShellOptions& options, std::unique_ptr<ve::Application>& a
     for (unsigned frame = 1; frame <= frames; ++frame) {
         bool shot = surface && frame % options.every == 0;
         director->setRenderer(shot ? static_cast<ve::Renderer*>(surface) : &counter);
-        director->step(kStep);
+        director->step(kShellStep);
         if (director->isQuitRequested()) break;
         if (shot) {
             std::string path = (std::filesystem::path(options.screenshotsDir) / screenshotName(frame)).string();
@@ -163,7 +170,7 @@ int runWindowed(const ShellOptions& options, std::unique_ptr<ve::Application>& a
     using Clock = std::chrono::steady_clock;
     ve::Director* director = ve::Director::getInstance();
     ve::EventDispatcher* events = director->getEventDispatcher();
-    const auto stepTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStep));
+    const auto stepTime = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kShellStep));
     auto next = Clock::now();
     unsigned frames = 0;
     bool background = false;
@@ -213,7 +220,7 @@ int runWindowed(const ShellOptions& options, std::unique_ptr<ve::Application>& a
         }
         int steps = 0;
         while (now >= next && steps < kMaxCatchUpSteps) {
-            director->step(kStep);
+            director->step(kShellStep);
             next += stepTime;
             ++steps;
             if ((options.frames && ++frames >= options.frames) || director->isQuitRequested()) {
@@ -268,8 +275,22 @@ bool parseShellOptions(int argc, const char* const* argv, ShellOptions& options,
             return false;
         }
     }
-    if (!options.screenshotsDir.empty() && !options.headless) {
-        error = "--screenshots works with --headless";
+    // Options that need another one, or that another one rules out.
+    struct Rule {
+        bool broken;
+        const char* message;
+    };
+    const bool touring = !options.tourDir.empty();
+    const Rule rules[] = {
+        {!options.screenshotsDir.empty() && !options.headless, "--screenshots works with --headless"},
+        {options.botMissGiven && !options.autoplay, "--bot-miss works with --autoplay"},
+        {touring && !options.headless, "--tour works with --headless"},
+        {touring && options.autoplay, "--tour plays by itself; leave out --autoplay"},
+        {touring && !options.screenshotsDir.empty(), "--tour writes its own screenshots; leave out --screenshots"},
+    };
+    for (const Rule& rule : rules) {
+        if (!rule.broken) continue;
+        error = rule.message;
         return false;
     }
     return true;
@@ -279,7 +300,8 @@ std::string shellUsage() {
     return "usage: velvo [--size WxH] [--frames N] [--seed S] [--resources DIR]... [--autoplay] [--fake-ads]\n"
            "             [--haptics]\n"
            "       velvo --headless [--frames N] [--seed S] [--size WxH] [--screenshots DIR [--every N]]\n"
-           "             [--resources DIR]... [--autoplay] [--fake-ads] [--haptics]\n"
+           "             [--resources DIR]... [--autoplay [--bot-miss P]] [--fake-ads] [--haptics]\n"
+           "       velvo --headless --tour DIR [--seed S] [--size WxH]\n"
            "  --frames N     quit after N frames (headless default " +
            std::to_string(kDefaultHeadlessFrames) +
            ")\n"
@@ -288,6 +310,8 @@ std::string shellUsage() {
            "  --screenshots  write frame_NNNNNN.png every N frames (--every, default 60)\n"
            "  --resources    folder searched before the generated asset pack\n"
            "  --autoplay     let the bot play; a one-line summary at the end\n"
+           "  --bot-miss P   with --autoplay: the chance (0..1) that the bot misses a turn on purpose\n"
+           "  --tour DIR     walk every screen with taps and the back key, one picture each into DIR\n"
            "  --fake-ads     rewarded videos are simulated and always watched\n"
            "  --haptics      the device can vibrate (the vibration switch shows; vibrations are logged)\n"
            "  --demo NAME    run a widget demonstration instead of the game (lists)\n"
@@ -303,6 +327,23 @@ std::string shellUsage() {
            "  VELVO_TIME_URLS  \"url0,url1\": the two network-time addresses\n";
 }
 
+bool shellSeed(const ShellOptions& options, uint64_t& seed) {
+    if (options.seedGiven) {
+        seed = options.seed;
+        return true;
+    }
+    const char* env = std::getenv("VELVO_SEED");
+    if (!env || !*env) return false;
+    if (parseUnsigned(env, seed)) return true;
+    ve::log("VELVO_SEED=%s is not a whole number; ignored", env);
+    return false;
+}
+
+uint32_t botSeed(uint64_t seed) {
+    const uint32_t folded = uint32_t(seed) ^ uint32_t(seed >> 32);
+    return folded ? folded : 1u;
+}
+
 std::string screenshotName(unsigned frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06u.png", frame);
@@ -314,10 +355,28 @@ ve::Vec2 windowToWorld(ve::Vec2 p, ve::Size window, ve::Size design) {
     return {p.x / window.width * design.width, (1.0f - p.y / window.height) * design.height};
 }
 
-int runShell(const ShellOptions& options, const std::string& defaultResources, const ApplicationFactory& factory) {
-    seedRandom(options);
+int runShell(const ShellOptions& given, const std::string& defaultResources, const ApplicationFactory& factory) {
+    ShellOptions options = given;
+    options.seedGiven = shellSeed(given, options.seed);
+    if (!options.seedGiven && !options.tourDir.empty()) {
+        options.seed = kTourSeed;
+        options.seedGiven = true;
+    }
+    if (options.seedGiven) ve::Random::seed(options.seed);
     setUpResources(options, defaultResources);
     ve::Director* director = ve::Director::getInstance();
+
+    // Before anything reads the store: the tour plays in a folder of its own.
+    TourData tourData;
+    const bool touring = !options.tourDir.empty();
+    if (touring) {
+        std::string error;
+        if (!tourData.prepare(error)) {
+            std::fprintf(stderr, "velvo: %s\n", error.c_str());
+            return 1;
+        }
+        options.fakeAds = true;  // the coins of a watched video are one of its screens
+    }
 
     std::unique_ptr<ve::Window> window;
     std::unique_ptr<ve::SurfaceRenderer> surface;
@@ -326,7 +385,10 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
         // A headless run never opens the audio device.
         ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
         director->setFrameSize(ve::Size(float(options.width), float(options.height)));
-        if (!options.screenshotsDir.empty()) {
+        if (touring) {
+            surface = ve::SurfaceRenderer::create(options.width, options.height);
+            if (!surface) return 1;
+        } else if (!options.screenshotsDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.screenshotsDir, ec);
             if (ec) {
@@ -350,10 +412,16 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
     }
 
     std::unique_ptr<ve::Application> app(factory(options));
+    if (app && touring) tourData.arrange();
     if (!app || !app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "velvo: the application did not start\n");
         shutDown(app);
         return 1;
+    }
+    if (touring) {
+        const int code = walkTour(tourSteps(), options.tourDir, *counter, *surface);
+        shutDown(app);
+        return code;
     }
     return options.headless ? runHeadless(options, app, *counter, surface.get()) : runWindowed(options, app, *window);
 }

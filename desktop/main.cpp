@@ -1,6 +1,7 @@
 // The desktop player. makeApplication() is the one place that chooses what runs.
 #include <cstdio>
 #include <memory>
+#include <random>
 
 #include "app/AppDelegate.h"
 #include "bot/Autoplay.h"
@@ -19,7 +20,10 @@ ve::Application* makeApplication(const velvo::ShellOptions& options) {
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
     PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics});
     if (options.autoplay) {
-        autoplay = std::make_unique<Autoplay>();
+        BotSettings bot;
+        bot.miss_chance = options.botMiss;
+        bot.seed = options.seedGiven ? velvo::botSeed(options.seed) : velvo::botSeed(std::random_device{}());
+        autoplay = std::make_unique<Autoplay>(bot);
         autoplay->attach();
     }
     return new AppDelegate();

@@ -25,11 +25,30 @@ bool isBackKey(SDL_Keycode key) {
     return false;
 }
 
+// With no display to reach, SDL falls back by itself to drivers that draw
+// into memory: a window nobody can see. Those count only when asked for by
+// name (SDL_VIDEODRIVER), as tests and scripted runs do.
+bool showsNothing() {
+    constexpr const char* kInvisible[] = {"offscreen", "dummy"};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver || (asked && *asked)) return false;
+    for (const char* name : kInvisible)
+        if (SDL_strcmp(driver, name) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("Window: no display: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (showsNothing()) {
+        log("Window: no display (SDL fell back to its \"%s\" video driver, which shows nothing)",
+            SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -33,7 +33,8 @@ struct WindowEvent {
 
 class Window {
 public:
-    // Null (one log line) when no display can be had.
+    // Null (one log line) when no display can be had; a driver that shows
+    // nothing (offscreen, dummy) counts only when SDL_VIDEODRIVER names it.
     static std::unique_ptr<Window> open(const std::string& title, int width, int height);
     ~Window();
 

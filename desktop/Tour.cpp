@@ -1,0 +1,259 @@
+#include "desktop/Tour.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "bot/Bot.h"
+#include "core/Game.h"
+#include "desktop/Shell.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Scene.h"
+#include "progression/Shop.h"
+#include "progression/ShopManager.h"
+#include "scenes/CoinsGiveLayer.h"
+#include "scenes/ContinueLayer.h"
+#include "scenes/ExitLayer.h"
+#include "scenes/GameOverLayer.h"
+#include "scenes/GameScene.h"
+#include "scenes/HudLayer.h"
+#include "scenes/LoadingLayer.h"
+#include "scenes/RatePopup.h"
+
+namespace velvo {
+
+namespace {
+
+constexpr int kSecond = 60;  // frames
+// Kills a run needs before a death brings the continue offer.
+constexpr int kKillsForContinue = 5;
+
+ve::Director* director() { return ve::Director::getInstance(); }
+
+// A button a person can press now: shown, active and no longer sliding or growing in.
+bool resting(const SPButton* button) {
+    return button && button->isVisible() && button->isActive() && button->getNumberOfRunningActions() == 0;
+}
+
+// ---- what the steps look for --------------------------------------------------
+
+bool loadingUp(const TourWalk& w) { return w.loadingScreen() != nullptr; }
+
+bool ratePopupUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    return s && s->ratePopup() && !w.loadingScreen() && resting(s->ratePopup()->getSureButton());
+}
+
+bool menuUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    return s && s->prepared() && !s->started() && !s->ratePopup() && !s->exitLayer() && !w.loadingScreen() &&
+           s->hud() && s->hud()->getTapLabel() && s->hud()->getTapLabel()->getParent();
+}
+
+bool exitDialogUp(const TourWalk& w) { return w.scene() && w.scene()->exitLayer(); }
+
+bool runUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    return s && s->started() && !s->exitLayer() && s->hud() && s->hud()->getScoreLabel()->getOpacity() == 255;
+}
+
+// The boss has walked in: its skull, name and life bar have come to rest.
+bool bossUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    if (!s || !s->hud()) return false;
+    const HudLayer& hud = *s->hud();
+    const BossLifeBar* bar = hud.getBossLifeBar();
+    const ve::Sprite* skull = hud.getSkull();
+    return bar && skull && bar->isVisible() && skull->isVisible() && bar->getNumberOfRunningActions() == 0 &&
+           skull->getNumberOfRunningActions() == 0;
+}
+
+bool continueUp(const TourWalk& w) { return w.scene() && w.scene()->continueLayer(); }
+
+bool gameOverUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    return s && s->gameOverLayer() && !s->continueLayer() && resting(s->gameOverLayer()->getRestartButton());
+}
+
+bool coinsGivenUp(const TourWalk& w) { return w.scene() && w.scene()->coinsGivenLayer(); }
+
+// ---- what the steps do --------------------------------------------------------
+
+void pressBack(TourWalk& w) { w.back(); }
+
+void tapToStart(TourWalk& w) { w.tapAt(Bot::tapPoint()); }
+
+void declineRating(TourWalk& w) { w.tap(w.scene()->ratePopup()->getNoThanksButton()); }
+
+void playForBoss(TourWalk& w) { w.playWithBot(BotSettings{}); }
+
+void stopPlaying(TourWalk& w) { w.stopBot(); }
+
+// The bot starts the next run itself and leaves the continue offer alone.
+void playToLose(TourWalk& w) {
+    BotSettings settings;
+    settings.leave_game_over = false;
+    w.playWithBot(settings);
+}
+
+// Kills until the run has earned its continue, then misses until it dies.
+void aimForContinue(TourWalk& w) {
+    if (!w.bot()) return;
+    const bool earned = Game::getInstance()->getKilled_enemies_count_before_gameover() >= kKillsForContinue;
+    w.bot()->settings().aim = earned ? BotShot::Miss : BotShot::Head;
+}
+
+void declineContinue(TourWalk& w) {
+    w.stopBot();
+    ContinueLayer* offer = w.scene()->continueLayer();
+    w.tap(offer->getNoThanksButton());
+}
+
+// The game-over screen offers a video whenever one is available, and the
+// tour's videos always are (simulated, always watched).
+void watchVideo(TourWalk& w) {
+    SPButton* video = w.scene()->gameOverLayer()->getVideoButton();
+    if (video && video->isVisible() && video->isActive()) w.tap(video);
+}
+
+const std::vector<TourStep> kSteps = {
+    {"loading", nullptr, nullptr, loadingUp, 40, 10 * kSecond, nullptr},
+    {"rate_popup", nullptr, nullptr, ratePopupUp, 20, 10 * kSecond, declineRating},
+    {"menu", nullptr, nullptr, menuUp, 30, 5 * kSecond, nullptr},
+    {"exit_menu", pressBack, nullptr, exitDialogUp, 20, kSecond, pressBack},
+    {"run_hud", tapToStart, nullptr, runUp, 45, 5 * kSecond, nullptr},
+    {"exit_run", pressBack, nullptr, exitDialogUp, 20, kSecond, pressBack},
+    {"boss", playForBoss, nullptr, bossUp, 30, 300 * kSecond, stopPlaying},
+    {"continue", playToLose, aimForContinue, continueUp, 150, 300 * kSecond, declineContinue},
+    {"gameover", nullptr, nullptr, gameOverUp, 20, 10 * kSecond, nullptr},
+    {"coins_given", watchVideo, nullptr, coinsGivenUp, 45, 10 * kSecond, nullptr},
+};
+
+// One frame of the game; false when the game asked to quit.
+bool stepFrame(ve::Renderer& counter) {
+    director()->setRenderer(&counter);
+    director()->step(kShellStep);
+    return !director()->isQuitRequested();
+}
+
+} // namespace
+
+const std::vector<TourStep>& tourSteps() { return kSteps; }
+
+// ---- the walker ----------------------------------------------------------------
+
+TourWalk::TourWalk() = default;
+TourWalk::~TourWalk() { stopBot(); }
+
+GameScene* TourWalk::scene() const { return GameScene::find(director()->getRunningScene()); }
+
+ve::Node* TourWalk::loadingScreen() const {
+    const GameScene* s = scene();
+    if (!s || !s->overlay()) return nullptr;
+    for (ve::Node* child : s->overlay()->getChildren())
+        if (dynamic_cast<LoadingLayer*>(child)) return child;
+    return nullptr;
+}
+
+void TourWalk::tap(ve::Node* node) {
+    if (!node) return;
+    const ve::Size s = node->getContentSize();
+    tapAt(node->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f)));
+}
+
+void TourWalk::tapAt(ve::Vec2 at) { Bot::tapAt(at); }
+
+void TourWalk::back() { director()->getEventDispatcher()->dispatchKey(ve::KeyCode::Back); }
+
+void TourWalk::playWithBot(const BotSettings& settings) {
+    stopBot();
+    bot_ = std::make_unique<Bot>(settings);
+    bot_->attach();
+}
+
+void TourWalk::stopBot() { bot_.reset(); }
+
+int walkTour(const std::vector<TourStep>& steps, const std::string& dir, ve::Renderer& counter,
+             ve::SurfaceRenderer& surface) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "velvo: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    TourWalk walk;
+    auto fail = [](const TourStep& step, const char* why) {
+        std::fprintf(stderr, "velvo: tour step \"%s\" failed: %s\n", step.screen, why);
+        return 1;
+    };
+    for (const TourStep& step : steps) {
+        if (step.arrive) step.arrive(walk);
+        for (int waited = 0; !step.reached(walk); ++waited) {
+            if (waited >= step.limitFrames) return fail(step, "its screen did not come up in time");
+            if (step.drive) step.drive(walk);
+            if (!stepFrame(counter)) return fail(step, "the game quit");
+        }
+        for (int i = 0; i < step.settleFrames; ++i) {
+            if (step.drive) step.drive(walk);
+            if (!stepFrame(counter)) return fail(step, "the game quit");
+        }
+        if (!step.reached(walk)) return fail(step, "its screen went away while it came to rest");
+
+        const std::string path = (std::filesystem::path(dir) / (std::string(step.screen) + ".png")).string();
+        director()->setRenderer(&surface);
+        director()->drawScene();
+        director()->setRenderer(&counter);
+        if (!surface.saveToFile(path)) return fail(step, "its picture could not be written");
+        std::printf("tour: %s.png (frame %u)\n", step.screen, director()->getTotalFrames());
+        std::fflush(stdout);
+        if (step.leave) step.leave(walk);
+    }
+    return 0;
+}
+
+// ---- the data folder -------------------------------------------------------------
+
+TourData::~TourData() {
+    if (!temporary_) return;
+    ve::FileUtils::getInstance()->setWritablePath("");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+bool TourData::prepare(std::string& error) {
+    if (const char* given = std::getenv("VELVO_DATA_DIR"); given && *given) {
+        folder_ = given;
+    } else {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "velvo-tour-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) {
+            error = "cannot make a temporary data folder for the tour";
+            return false;
+        }
+        folder_ = pattern;
+        temporary_ = true;
+    }
+    ve::FileUtils::getInstance()->setWritablePath(folder_);
+    return true;
+}
+
+void TourData::arrange() {
+    // A player who has finished the levels the rate popup waits for and owns
+    // a second gun: the popup shows on the first menu.
+    RatePopup::set_rate_delay_counter(0);
+    ShopManager* shop = ShopManager::getInstance();
+    if (shop->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size() < 2) {
+        for (SHOP_ITEM gun : Shop::get_guns()) {
+            if (shop->is_item_purchased(gun)) continue;
+            shop->set_item_purchase(gun);
+            break;
+        }
+    }
+    ve::UserDefault::getInstance()->flush();
+}
+
+} // namespace velvo
