@@ -18,7 +18,7 @@ std::unique_ptr<Autoplay> autoplay;
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
     if (options.demo == "lists") return velvo::createListsDemo();
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
-    PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics});
+    PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics, .headless = options.headless});
     if (options.autoplay) {
         BotSettings bot;
         bot.miss_chance = options.botMiss;

@@ -26,6 +26,9 @@ struct PlatformOptions {
     // --haptics: the device answers that it can vibrate (and records each
     // vibration it is asked for), so the vibration switch shows.
     bool haptics = false;
+    // --headless: nothing is shown on the desktop, so pages and shared
+    // pictures are only logged.
+    bool headless = false;
 };
 
 // Listener of the play-services plug-in. Operations do nothing by default.

@@ -90,10 +90,12 @@ void DesktopNativeHelper::showHeyzapVideoAdWithCallBack() {
 }
 
 void DesktopNativeHelper::open(const std::string& argument, const char* what) {
-    // Without a display the opener has nowhere to show anything.
+    // Without a display the opener has nowhere to show anything; a headless
+    // run shows nothing on purpose.
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (needsDisplay_ && (!x11 || !*x11) && (!wayland || !*wayland)) {
+    const bool noDisplay = needsDisplay_ && (!x11 || !*x11) && (!wayland || !*wayland);
+    if (noDisplay || PlatformManager::options().headless) {
         ve::log("platform: no display to open the %s %s on", what, argument.c_str());
         return;
     }

@@ -170,10 +170,17 @@ TEST_F(DesktopTest, ShareKeepsThePictureWritesTheTextBesideItShowsThePictureAndR
     EXPECT_EQ(log.countContaining(picture), 2u) << "shared, and no display to show it on";
     EXPECT_EQ(readFile(inFolder("snapshot.txt")), "again\n");
 
+    // A headless run shows nothing either, display or not.
+    PlatformManager::configure({.headless = true});
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(folder.path(), record), false));
+    PlatformManager::share(picture, "headless");
+    deliver();
+    EXPECT_EQ(finished, (std::vector<bool>{true, true, true}));
+
     // A missing picture is still answered, so touch dispatch comes back.
     PlatformManager::share(inFolder("missing.png"), "text");
     deliver();
-    EXPECT_EQ(finished, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(finished, (std::vector<bool>{true, true, true, false}));
     EXPECT_FALSE(std::filesystem::exists(inFolder("missing.txt")));
     EXPECT_EQ(readFile(record), "1|" + picture + "\n");
     PlatformManager::setShareDidFinishCallBack(nullptr);
