@@ -42,7 +42,8 @@ public:
     // ---- haptics ----
     // Whether the device can vibrate at all.
     virtual bool haptic_available() = 0;
-    // `strength`: 1 light .. 3 strong. Callers check the player's switch first.
+    // `strength`: larger is stronger, as the game's tables give it. Callers
+    // check the player's vibration switch first.
     virtual void vibrate(int strength) = 0;
 
     // ---- analytics plug-in (PlatformManager gates logEvent on consent) ----

@@ -89,7 +89,7 @@ public:
 
     // ---- haptics ----
     static bool haptic_available();
-    // `strength` 1..3; the caller checks the player's vibration switch.
+    // `strength`: larger is stronger; the caller checks the player's vibration switch.
     static void vibrate(int strength);
 
     // ---- call-back slots (run on the game thread) ----
