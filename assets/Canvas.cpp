@@ -14,6 +14,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kSubRows = 4;  // vertical samples per pixel; horizontal coverage is exact
+constexpr Rgba kOpaqueWhite{255, 255, 255, 255};
 
 TTF_Font* gFont = nullptr;
 
@@ -45,6 +46,7 @@ Canvas::Canvas(int width, int height)
     : width_(width), height_(height), px_(static_cast<std::size_t>(width) * height * 4, 0) {}
 
 void Canvas::blend(int x, int y, Rgba c, float coverage) {
+    if (!clip_.empty()) coverage *= clip_[static_cast<std::size_t>(y) * width_ + x];
     const float sa = std::clamp(coverage, 0.0f, 1.0f) * c.a / 255.0f;
     if (sa <= 0) return;
     uint8_t* d = &px_[(static_cast<std::size_t>(y) * width_ + x) * 4];
@@ -57,8 +59,7 @@ void Canvas::blend(int x, int y, Rgba c, float coverage) {
     d[3] = clampByte(oa * 255.0f);
 }
 
-void Canvas::fill(const std::vector<Contour>& contours, Rgba colour,
-                  const std::function<float(float, float)>& alphaAt) {
+void Canvas::raster(const std::vector<Contour>& contours, const std::function<void(int, int, float)>& cover) const {
     float minY = 1e9f, maxY = -1e9f, minX = 1e9f, maxX = -1e9f;
     for (const Contour& c : contours)
         for (const Pt& p : c) {
@@ -90,11 +91,59 @@ void Canvas::fill(const std::vector<Contour>& contours, Rgba colour,
             std::sort(xs.begin(), xs.end());
             for (std::size_t i = 0; i + 1 < xs.size(); i += 2) addSpan(cov, xs[i], xs[i + 1], 1.0f / kSubRows);
         }
-        for (int col = col0; col <= col1; ++col) {
-            if (cov[col] <= 0) continue;
-            const float k = alphaAt ? alphaAt(col + 0.5f, row + 0.5f) : 1.0f;
-            blend(col, row, colour, cov[col] * k);
+        for (int col = col0; col <= col1; ++col)
+            if (cov[col] > 0) cover(col, row, std::min(1.0f, cov[col]));
+    }
+}
+
+void Canvas::fill(const std::vector<Contour>& contours, Rgba colour,
+                  const std::function<float(float, float)>& alphaAt) {
+    raster(contours, [&](int col, int row, float coverage) {
+        const float k = alphaAt ? alphaAt(col + 0.5f, row + 0.5f) : 1.0f;
+        blend(col, row, colour, coverage * k);
+    });
+}
+
+void Canvas::setClip(const std::vector<Contour>& contours) {
+    std::vector<float> mask(static_cast<std::size_t>(width_) * height_, 0.0f);
+    raster(contours, [&](int col, int row, float coverage) { mask[static_cast<std::size_t>(row) * width_ + col] = coverage; });
+    clip_ = std::move(mask);
+}
+
+void Canvas::clearClip() { clip_.clear(); }
+
+void Canvas::inkEdges(Rgba ink, float thickness) {
+    if (thickness <= 0) return;
+    // Distance from each pixel to the nearest clear one, by a two-pass chamfer
+    // (1 along, √2 across): linear in the picture's size. A partly covered
+    // edge pixel starts as far in as it is opaque; outside the picture is clear.
+    constexpr float kFar = 1e9f, kDiagonal = 1.41421356f;
+    const int w = width_, h = height_;
+    std::vector<float> d(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const uint8_t a = px_[i * 4 + 3];
+        d[i] = a == 0 ? 0.0f : a == 255 ? kFar : a / 255.0f;
+    }
+    auto at = [&](int x, int y) { return (x < 0 || y < 0 || x >= w || y >= h) ? -0.5f : d[static_cast<std::size_t>(y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float& v = d[static_cast<std::size_t>(y) * w + x];
+            v = std::min({v, at(x - 1, y) + 1, at(x, y - 1) + 1, at(x - 1, y - 1) + kDiagonal, at(x + 1, y - 1) + kDiagonal});
         }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            float& v = d[static_cast<std::size_t>(y) * w + x];
+            v = std::min({v, at(x + 1, y) + 1, at(x, y + 1) + 1, at(x + 1, y + 1) + kDiagonal, at(x - 1, y + 1) + kDiagonal});
+        }
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        if (px_[i * 4 + 3] == 0) continue;
+        const float k = std::clamp(thickness + 0.5f - d[i], 0.0f, 1.0f) * ink.a / 255.0f;
+        if (k <= 0) continue;
+        uint8_t* q = &px_[i * 4];
+        // Recolour only: the pixel keeps its own alpha.
+        q[0] = clampByte(q[0] * (1 - k) + ink.r * k);
+        q[1] = clampByte(q[1] * (1 - k) + ink.g * k);
+        q[2] = clampByte(q[2] * (1 - k) + ink.b * k);
     }
 }
 
@@ -162,6 +211,68 @@ void Canvas::line(float x0, float y0, float x1, float y1, float thickness, Rgba 
     fill(Contour{{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, colour);
 }
 
+void Canvas::capsule(float x0, float y0, float x1, float y1, float thickness, Rgba colour) {
+    const float r = thickness / 2;
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-3f) return ellipse(x0, y0, r, r, colour);
+    const float a = std::atan2(dy, dx);
+    const int steps = std::clamp(static_cast<int>(r), 6, 24);
+    Contour c;
+    for (int i = 0; i <= steps; ++i) {  // round end at (x1, y1), then at (x0, y0)
+        const float t = a - kPi / 2 + kPi * i / steps;
+        c.push_back({x1 + r * std::cos(t), y1 + r * std::sin(t)});
+    }
+    for (int i = 0; i <= steps; ++i) {
+        const float t = a + kPi / 2 + kPi * i / steps;
+        c.push_back({x0 + r * std::cos(t), y0 + r * std::sin(t)});
+    }
+    fill(c, colour);
+}
+
+void Canvas::polyline(const Contour& points, float thickness, Rgba colour, bool closed) {
+    // Painted as one mask so that overlapping joints do not darken a
+    // translucent colour twice.
+    Canvas mask(width_, height_);
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+        const Pt& a = points[i];
+        const Pt& b = points[(i + 1) % n];
+        mask.capsule(a.x, a.y, b.x, b.y, thickness, kOpaqueWhite);
+    }
+    if (n == 1) mask.ellipse(points[0].x, points[0].y, thickness / 2, thickness / 2, kOpaqueWhite);
+    for (std::size_t i = 0; i < mask.px_.size(); i += 4)
+        if (mask.px_[i + 3] > 0) {
+            const std::size_t p = i / 4;
+            blend(static_cast<int>(p % width_), static_cast<int>(p / width_), colour, mask.px_[i + 3] / 255.0f);
+        }
+}
+
+void Canvas::stampImage(const uint8_t* rgba, int sw, int sh, int x, int y, int w, int h) {
+    if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+    for (int ty = 0; ty < h; ++ty)
+        for (int tx = 0; tx < w; ++tx) {
+            const int px = x + tx, py = y + ty;
+            if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
+            const int x0 = tx * sw / w, x1 = std::max(x0 + 1, (tx + 1) * sw / w);
+            const int y0 = ty * sh / h, y1 = std::max(y0 + 1, (ty + 1) * sh / h);
+            // Colour weighted by alpha, so clear pixels do not darken the edges.
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* q = rgba + (static_cast<std::size_t>(sy) * sw + sx) * 4;
+                    const float k = q[3] / 255.0f;
+                    r += q[0] * k;
+                    g += q[1] * k;
+                    b += q[2] * k;
+                    a += k;
+                }
+            if (a <= 0) continue;
+            const float n = static_cast<float>((x1 - x0) * (y1 - y0));
+            blend(px, py, Rgba{clampByte(r / a), clampByte(g / a), clampByte(b / a), 255}, a / n);
+        }
+}
+
 bool openLabelFont(const std::string& ttfPath, std::string& error) {
     if (gFont) return true;
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -181,12 +292,12 @@ void closeLabelFont() {
     gFont = nullptr;
 }
 
-bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y1, Rgba colour, bool rotated,
-                  float maxSize) {
+bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y1, Rgba colour, float maxSize,
+                  const Rgba* rim) {
     constexpr int kMinReadable = 8;
-    if (!gFont || utf8.empty()) return false;
-    float boxW = x1 - x0, boxH = y1 - y0;
-    if (rotated) std::swap(boxW, boxH);
+    ++textCalls_;
+    if (!textAllowed_ || !gFont || utf8.empty()) return false;
+    const float boxW = x1 - x0, boxH = y1 - y0;
     if (boxW <= 0 || boxH <= 0) return false;
 
     // Measure at a reference size; glyph metrics scale nearly linearly.
@@ -220,7 +331,7 @@ bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y
     }
     if (size < kMinReadable) return false;
 
-    const Rgba edge = colour.luminance() > 0.5f ? Rgba{25, 25, 25, 255} : Rgba{245, 245, 245, 255};
+    const Rgba edge = rim ? *rim : colour.luminance() > 0.5f ? Rgba{25, 25, 25, 255} : Rgba{245, 245, 245, 255};
     const int outline = std::max(1, size / 14);
     auto render = [&](Rgba c, int outlineWidth) {
         TTF_SetFontOutline(gFont, outlineWidth);
@@ -247,14 +358,8 @@ bool Canvas::text(const std::string& utf8, float x0, float y0, float x1, float y
             for (int tx = 0; tx < s->w; ++tx) {
                 const uint8_t* q = p + ty * s->pitch + tx * 4;
                 if (q[3] == 0) continue;
-                int x, y;
-                if (rotated) {  // quarter turn counter-clockwise
-                    x = static_cast<int>(std::lround(cx - s->h / 2.0f)) + ty;
-                    y = static_cast<int>(std::lround(cy + s->w / 2.0f)) - 1 - tx;
-                } else {
-                    x = static_cast<int>(std::lround(cx - s->w / 2.0f)) + tx;
-                    y = static_cast<int>(std::lround(cy - s->h / 2.0f)) + ty;
-                }
+                const int x = static_cast<int>(std::lround(cx - s->w / 2.0f)) + tx;
+                const int y = static_cast<int>(std::lround(cy - s->h / 2.0f)) + ty;
                 if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
                 blend(x, y, Rgba{q[0], q[1], q[2], 255}, q[3] / 255.0f * colour.a / 255.0f);
             }

@@ -129,6 +129,14 @@ bool parseColour(const std::string& text, unsigned char rgba[4]) {
 void parseManifestLine(const std::string& rawLine, const std::string& origin, Manifest& out) {
     const std::string line = trim(rawLine);
     if (line.empty() || line[0] == '#') return;
+    if (line == "[world]" || line == "[screen]") {
+        out.inWorldSection = line == "[world]";
+        return;
+    }
+    if (line[0] == '[') {
+        out.errors.push_back(origin + ": unknown section " + line + " (use [world] or [screen])");
+        return;
+    }
     const std::vector<std::string> cols = split(line, '|');
     if (cols.size() < 5 || cols.size() > 6) {
         out.errors.push_back(origin + ": expected 5 or 6 '|'-separated columns, found " +
@@ -142,6 +150,11 @@ void parseManifestLine(const std::string& rawLine, const std::string& origin, Ma
     }
     if (words(cols[2]).empty()) {
         out.errors.push_back(origin + ": no shape");
+        return;
+    }
+    if (out.inWorldSection && !column(4).empty()) {
+        out.errors.push_back(origin + ": a world picture carries no label (\"" + cols[4] +
+                             "\"); only pictures of a [screen] section are written on");
         return;
     }
 
@@ -191,6 +204,7 @@ void parseManifestLine(const std::string& rawLine, const std::string& origin, Ma
         e.label = substitute(column(4), picked);
         if (cols.size() == 6) e.flags = words(column(5));
         e.origin = origin;
+        e.world = out.inWorldSection;
         out.entries.push_back(std::move(e));
 
         // Odometer over the groups, last group fastest.
@@ -213,6 +227,7 @@ Manifest loadManifest(const std::string& folder) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
+        manifest.inWorldSection = true;
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number)

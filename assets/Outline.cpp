@@ -52,20 +52,22 @@ struct GunStyle {
     float stockV1;           // 0 for no stock
     float sightV0, sightV1;  // a sight or scope on top when the body does not reach it
     bool chamfer;
+    float guardTo, guardHalf;  // a hand guard or shroud round the barrel up to v, × the barrel's half width
+    float brake;               // a muzzle brake × the barrel's half width, 0 for none
 };
 
 const std::map<std::string, GunStyle>& styles() {
     static const std::map<std::string, GunStyle> table = {
-        //             barrel        body           up    down  grip   mag    stock  sight        chamfer
-        {"pistol",   {0.50f, 0.50f, 0.00f, 0.86f, 1.00f, 0.30f, 0.22f, 0.00f, 0.00f, 0.0f, 0.0f, false}},
-        {"revolver", {0.45f, 0.45f, 0.00f, 0.58f, 1.00f, 0.28f, 0.22f, 0.00f, 0.00f, 0.0f, 0.0f, false}},
-        {"smg",      {0.40f, 0.70f, 0.08f, 0.78f, 1.00f, 0.32f, 0.14f, 0.18f, 0.10f, 0.0f, 0.0f, false}},
-        {"rifle",    {0.30f, 0.60f, 0.26f, 0.64f, 0.70f, 0.28f, 0.09f, 0.13f, 0.30f, 0.40f, 0.56f, false}},
-        {"sniper",   {0.26f, 0.50f, 0.26f, 0.52f, 0.55f, 0.24f, 0.07f, 0.08f, 0.30f, 0.28f, 0.58f, false}},
-        {"shotgun",  {0.36f, 0.48f, 0.28f, 0.52f, 1.00f, 0.26f, 0.08f, 0.00f, 0.30f, 0.0f, 0.0f, false}},
-        {"heavy",    {0.45f, 0.58f, 0.14f, 0.62f, 1.00f, 0.42f, 0.09f, 0.20f, 0.17f, 0.0f, 0.0f, false}},
-        {"space",    {0.32f, 0.86f, 0.00f, 0.74f, 1.00f, 0.40f, 0.12f, 0.00f, 0.00f, 0.0f, 0.0f, true}},
-        {"launcher", {0.85f, 0.00f, 0.00f, 0.00f, 0.00f, 0.00f, 0.10f, 0.00f, 0.00f, 0.42f, 0.62f, false}},
+        //             barrel        body           up    down  grip   mag    stock  sight        chamfer guard       brake
+        {"pistol",   {0.50f, 0.50f, 0.00f, 0.86f, 1.00f, 0.30f, 0.22f, 0.00f, 0.00f, 0.0f, 0.0f, false, 0.0f, 0.0f, 0.0f}},
+        {"revolver", {0.45f, 0.45f, 0.00f, 0.58f, 1.00f, 0.28f, 0.22f, 0.00f, 0.00f, 0.0f, 0.0f, false, 0.0f, 0.0f, 0.0f}},
+        {"smg",      {0.40f, 0.70f, 0.08f, 0.78f, 1.00f, 0.32f, 0.14f, 0.18f, 0.10f, 0.0f, 0.0f, false, 0.0f, 0.0f, 0.0f}},
+        {"rifle",    {0.30f, 0.60f, 0.26f, 0.64f, 0.70f, 0.28f, 0.09f, 0.13f, 0.30f, 0.40f, 0.56f, false, 0.84f, 1.8f, 0.0f}},
+        {"sniper",   {0.26f, 0.50f, 0.26f, 0.52f, 0.55f, 0.24f, 0.07f, 0.08f, 0.30f, 0.28f, 0.58f, false, 0.0f, 0.0f, 1.7f}},
+        {"shotgun",  {0.36f, 0.48f, 0.28f, 0.52f, 1.00f, 0.26f, 0.08f, 0.00f, 0.30f, 0.0f, 0.0f, false, 0.0f, 0.0f, 0.0f}},
+        {"heavy",    {0.45f, 0.58f, 0.14f, 0.62f, 1.00f, 0.42f, 0.09f, 0.20f, 0.17f, 0.0f, 0.0f, false, 0.86f, 1.8f, 1.4f}},
+        {"space",    {0.32f, 0.86f, 0.00f, 0.74f, 1.00f, 0.40f, 0.12f, 0.00f, 0.00f, 0.0f, 0.0f, true, 0.0f, 0.0f, 0.0f}},
+        {"launcher", {0.85f, 0.00f, 0.00f, 0.00f, 0.00f, 0.00f, 0.10f, 0.00f, 0.00f, 0.42f, 0.62f, false, 0.0f, 0.0f, 0.0f}},
     };
     return table;
 }
@@ -78,10 +80,6 @@ bool grenadeOutline(Outline& out) {
         box(PieceRole::Sight, 0.42f, 0.90f, 0.58f, 1.0f),
     };
     out.anchor = {0.5f, 0.4f};
-    out.labelBox[0] = 0.15f;
-    out.labelBox[1] = 0.2f;
-    out.labelBox[2] = 0.85f;
-    out.labelBox[3] = 0.65f;
     return true;
 }
 
@@ -105,10 +103,6 @@ bool gunOutline(const std::string& style, float a, float g, Outline& out) {
         out.pieces.push_back(box(PieceRole::Barrel, a - half, 0.0f, a + half, 1.0f));
         bodyBottom = a + half;
         if (a - half > 0.02f) out.pieces.push_back(box(PieceRole::Sight, 0.0f, s.sightV0, a - half + 0.02f, s.sightV1));
-        out.labelBox[0] = a - half;
-        out.labelBox[1] = 0.05f;
-        out.labelBox[2] = a + half;
-        out.labelBox[3] = 0.95f;
     } else {
         const float bodyTop = a - s.bodyUp * up;
         bodyBottom = a + s.bodyDown * down;
@@ -129,10 +123,9 @@ bool gunOutline(const std::string& style, float a, float g, Outline& out) {
         if (style == "revolver") out.pieces.push_back(octagon(PieceRole::Detail, a + 0.04f, 0.46f, std::min(0.3f, up + 0.1f), 0.1f));
         if (style == "shotgun") out.pieces.push_back(box(PieceRole::Detail, a, 0.58f, std::min(0.95f, a + half + 0.35f * down), 0.80f));
         if (style == "space") out.pieces.push_back(chamfered(PieceRole::Detail, std::max(0.0f, a - 0.8f * up), 0.70f, std::min(1.0f, a + 0.3f * down), 0.88f, 0.05f));
-        out.labelBox[0] = std::max(0.0f, bodyTop);
-        out.labelBox[1] = s.bodyV0 + 0.02f;
-        out.labelBox[2] = bodyBottom;
-        out.labelBox[3] = s.bodyV1 - 0.02f;
+        if (s.guardTo > 0)
+            out.pieces.push_back(box(PieceRole::Guard, a - s.guardHalf * half, s.barrelFrom - 0.02f, a + s.guardHalf * half, s.guardTo));
+        if (s.brake > 0) out.pieces.push_back(box(PieceRole::Brake, a - s.brake * half, 0.93f, a + s.brake * half, 1.0f));
     }
     const float from = bodyBottom - 0.02f;
     out.pieces.push_back(grip(from, g, s.gripWidth));
@@ -148,24 +141,21 @@ bool gunOutline(const std::string& style, float a, float g, Outline& out) {
 bool armourOutline(const std::string& kind, Outline& out) {
     out = Outline{};
     if (kind == "helmet") {
+        // A full helmet over the head box (which spans u 0.09 … 0.91 and
+        // v 0 … 0.7 of it): a dome and a cheek guard towards the front (the right).
         out.pieces = {
-            {PieceRole::Body, {{0.04f, 0.12f}, {0.96f, 0.12f}, {0.96f, 0.38f}, {0.86f, 0.72f}, {0.64f, 0.97f}, {0.36f, 0.97f}, {0.14f, 0.72f}, {0.04f, 0.38f}}},
-            box(PieceRole::Detail, 0.0f, 0.0f, 1.0f, 0.18f),
+            {PieceRole::Body, {{0.06f, 0.0f}, {0.94f, 0.0f}, {1.0f, 0.45f}, {0.9f, 0.8f}, {0.66f, 0.98f}, {0.34f, 0.98f}, {0.1f, 0.8f}, {0.0f, 0.45f}}},
+            {PieceRole::Detail, {{0.6f, 0.0f}, {0.94f, 0.0f}, {0.98f, 0.26f}, {0.62f, 0.3f}}},
         };
-        out.labelBox[0] = 0.15f;
-        out.labelBox[1] = 0.25f;
-        out.labelBox[2] = 0.85f;
-        out.labelBox[3] = 0.7f;
         return true;
     }
     if (kind == "vest") {
+        // A chest plate with a shoulder plate on either side.
         out.pieces = {
-            {PieceRole::Body, {{0.10f, 0.0f}, {0.90f, 0.0f}, {0.97f, 0.72f}, {0.76f, 1.0f}, {0.24f, 1.0f}, {0.03f, 0.72f}}},
+            {PieceRole::Body, {{0.16f, 0.0f}, {0.84f, 0.0f}, {0.9f, 0.7f}, {0.72f, 1.0f}, {0.28f, 1.0f}, {0.1f, 0.7f}}},
+            {PieceRole::Detail, {{0.0f, 0.62f}, {0.14f, 0.56f}, {0.3f, 0.96f}, {0.16f, 1.0f}, {0.02f, 0.9f}}},
+            {PieceRole::Detail, {{1.0f, 0.62f}, {0.98f, 0.9f}, {0.84f, 1.0f}, {0.7f, 0.96f}, {0.86f, 0.56f}}},
         };
-        out.labelBox[0] = 0.15f;
-        out.labelBox[1] = 0.1f;
-        out.labelBox[2] = 0.85f;
-        out.labelBox[3] = 0.55f;
         return true;
     }
     return false;

@@ -17,7 +17,8 @@ struct UV {
     float u = 0, v = 0;
 };
 
-enum class PieceRole { Body, Barrel, Grip, Magazine, Stock, Sight, Detail };
+// Guard: a hand guard or barrel shroud; Brake: a muzzle brake.
+enum class PieceRole { Body, Barrel, Grip, Magazine, Stock, Sight, Detail, Guard, Brake };
 
 struct Piece {
     PieceRole role = PieceRole::Body;
@@ -27,8 +28,6 @@ struct Piece {
 struct Outline {
     std::vector<Piece> pieces;
     UV anchor{0.5f, 0.5f};  // the grip for guns
-    // The area a name label may use (u0, v0, u1, v1), inside the body.
-    float labelBox[4] = {0.2f, 0.2f, 0.8f, 0.8f};
 };
 
 // `style`: pistol, revolver, smg, rifle, sniper, shotgun, heavy, space,

@@ -1,6 +1,8 @@
 #pragma once
 // Paints one manifest picture: the shape named in its shape column, in its
-// colour, with its label where the shape leaves room for one.
+// colour, with its label where the shape leaves room for one. Pictures of a
+// world section are painted on a canvas that refuses text, and painting one
+// fails if its painter so much as tried to write.
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@
 namespace velvo_assets {
 
 // Paints `entry` on a transparent canvas of the canvas's size. False (with
-// `error`) for an unknown shape or a bad parameter.
+// `error`) for an unknown shape, a bad parameter or a label that has no room.
 bool paintPicture(const ManifestEntry& entry, Canvas& canvas, std::string& error);
 
 // The convex pieces of a picture that has a body in the shape file (shapes

@@ -1,4 +1,5 @@
 // velvo_assets [--manifest-only] <manifest-folder> <output-folder>
+// velvo_assets --sheet <sheet.png> <manifest-folder> <pack-folder> [path-prefix…]
 //
 // Writes the placeholder pack: every picture, sound, font and the body shape
 // file the manifest lists, into the output folder at the resource root.
@@ -7,6 +8,9 @@
 // is read with a points-per-metre ratio that follows the screen class, so an
 // outline only fits a picture of that class's resolution. The run is
 // deterministic: the same manifest gives the same bytes.
+//
+// --sheet lays every picture of an already written pack out on one contact
+// sheet with its name under it (only those under the given prefixes, if any).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "assets/Canvas.h"
+#include "assets/ContactSheet.h"
 #include "assets/Manifest.h"
 #include "assets/Pictures.h"
 #include "assets/ShapeFile.h"
@@ -143,12 +148,38 @@ void removeStaleFiles(const Run& run) {
 
 } // namespace
 
+int sheetMain(int argc, char** argv) {
+    std::string error;
+    if (!openLabelFont(std::string(VELVO_FONT_DIR) + "/DejaVuSans-Bold.ttf", error)) {
+        std::fprintf(stderr, "velvo_assets: %s\n", error.c_str());
+        return 2;
+    }
+    const std::vector<std::string> prefixes(argv + 5, argv + argc);
+    const std::vector<SheetPicture> pictures = sheetPictures(argv[3], argv[4], prefixes, error);
+    int status = 0;
+    if (!error.empty()) {
+        std::fprintf(stderr, "velvo_assets: %s\n", error.c_str());
+        status = 1;
+    } else if (!writeContactSheet(argv[4], pictures, argv[2], error)) {
+        std::fprintf(stderr, "velvo_assets: cannot write the sheet %s: %s\n", argv[2], error.c_str());
+        status = 2;
+    } else {
+        std::printf("velvo_assets: %zu pictures on %s\n", pictures.size(), argv[2]);
+    }
+    closeLabelFont();
+    TTF_Quit();
+    return status;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--sheet") return sheetMain(argc, argv);
     // --manifest-only leaves out the skeletons, which the manifest does not
     // describe (the tool's own tests use it with small manifests).
     const bool manifestOnly = argc == 4 && std::string(argv[1]) == "--manifest-only";
     if (argc != 3 && !manifestOnly) {
-        std::fprintf(stderr, "usage: velvo_assets [--manifest-only] <manifest-folder> <output-folder>\n");
+        std::fprintf(stderr,
+                     "usage: velvo_assets [--manifest-only] <manifest-folder> <output-folder>\n"
+                     "       velvo_assets --sheet <sheet.png> <manifest-folder> <pack-folder> [path-prefix...]\n");
         return 2;
     }
     const char* manifestFolder = argv[argc - 2];

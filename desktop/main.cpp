@@ -16,8 +16,8 @@ namespace {
 std::unique_ptr<Autoplay> autoplay;
 
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
-    if (options.demo == "lists") return velvo::createListsDemo();
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
+    if (options.demo == "lists") return velvo::createListsDemo();
     PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics, .headless = options.headless});
     if (options.autoplay) {
         BotSettings bot;

@@ -9,7 +9,6 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "widgets/SPScrollViewContainerDelegate.h"
 #include "widgets/SPScrollViewEventsDelegate.h"
-#include "widgets/TouchListener.h"
 
 namespace {
 
@@ -100,8 +99,7 @@ void SPScrollView::removeTouchListener() {
 void SPScrollView::reloadTouchListener() {
     removeTouchListener();
     ve::EventDispatcher* events = ve::Director::getInstance()->getEventDispatcher();
-    listener_ = makeWidgetTouchListener(this);
-    events->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    listener_ = ve::forwardTouches(*events, this);
     wheelListener_ = ve::EventListenerMouseWheel::create();
     wheelListener_->onScroll = [this](ve::Vec2 at, ve::Vec2 notches) { return onMouseWheel(at, notches); };
     events->addEventListenerWithSceneGraphPriority(wheelListener_.get(), this);

@@ -1,5 +1,7 @@
 // The pack generator itself: how manifest lines expand or fail, and what one
 // run writes, reports and sweeps away. Runs use small manifests of their own.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -20,8 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using velvo_assets::Manifest;
 
+// Lines of a screen section, where labels are allowed.
 Manifest parse(const std::string& line) {
     Manifest m;
+    m.inWorldSection = false;
     velvo_assets::parseManifestLine(line, "f.txt:7", m);
     return m;
 }
@@ -89,6 +93,28 @@ TEST(ManifestLine, RejectsMalformedLinesNamingTheLine) {
     }
 }
 
+TEST(ManifestSections, WorldLinesCarryNoLabelAndSectionsLastToTheirFileEnd) {
+    Manifest m;  // a file starts in the world section
+    velvo_assets::parseManifestLine("a.png | 8x8 | rect | - | -", "f.txt:1", m);
+    velvo_assets::parseManifestLine("b.png | 8x8 | rect | - | HELMET", "f.txt:2", m);
+    velvo_assets::parseManifestLine("[screen]", "f.txt:3", m);
+    velvo_assets::parseManifestLine("c.png | 8x8 | button | - | OK", "f.txt:4", m);
+    velvo_assets::parseManifestLine("[world]", "f.txt:5", m);
+    velvo_assets::parseManifestLine("d.png | 8x8 | coin | - | $", "f.txt:6", m);
+    velvo_assets::parseManifestLine("[menus]", "f.txt:7", m);
+    ASSERT_EQ(m.entries.size(), 2u);
+    EXPECT_EQ(m.entries[0].path, "a.png");
+    EXPECT_TRUE(m.entries[0].world);
+    EXPECT_EQ(m.entries[1].path, "c.png");
+    EXPECT_FALSE(m.entries[1].world);
+    EXPECT_EQ(m.entries[1].label, "OK");
+    ASSERT_EQ(m.errors.size(), 3u);
+    EXPECT_EQ(m.errors[0].rfind("f.txt:2: ", 0), 0u) << m.errors[0];
+    EXPECT_NE(m.errors[0].find("carries no label"), std::string::npos) << m.errors[0];
+    EXPECT_EQ(m.errors[1].rfind("f.txt:6: ", 0), 0u) << m.errors[1];
+    EXPECT_NE(m.errors[2].find("unknown section"), std::string::npos) << m.errors[2];
+}
+
 TEST(ManifestValues, ParseOrReject) {
     int w = 0, h = 0;
     EXPECT_TRUE(velvo_assets::parsePictureSize("16x8", w, h));
@@ -143,6 +169,15 @@ struct Workspace {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     int run() { return run(out); }
+    // Any other use of the tool, arguments already quoted.
+    int tool(const std::string& arguments) {
+        const std::string command = std::string("'") + VELVO_ASSET_TOOL + "' " + arguments + " >/dev/null 2>'" +
+                                    (root / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream err(root / "err");
+        messages.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     std::string messages;
 };
 
@@ -158,8 +193,9 @@ std::map<std::string, std::string> filesUnder(const fs::path& dir) {
 }
 
 const char* kSmallPack =
+    "g.png              | 50x100 | gun rifle ax=0.3 ay=0.3 | #4A4E57 | - | outline scaled\n"
+    "[screen]\n"
     "p/{1..2}.png       | 40x20  | button | #00B0ED | OK\n"
-    "g.png              | 50x100 | gun rifle ax=0.3 ay=0.3 | #4A4E57 | GUN | outline scaled\n"
     "physics/s.plist    | -      | shapes units=2 | - | -\n"
     "MP3/a.mp3          | 0.1s   | beep   | - | -\n"
     "fonts/f.ttf        | -      | font DejaVuSans.ttf | - | -\n";
@@ -187,9 +223,12 @@ TEST(Tool, ReportsBadEntriesByFileAndLine) {
         {"x.png | 10x10 | nosuchshape | - | -", "m.txt:1", "unknown shape"},
         {"x.png | 10 | rect | - | -", "m.txt:1", "size"},
         {"x.png | 10x10 | rect | red | -", "m.txt:1", "colour"},
-        {"x.png | 10x10 | arrow | - | LABEL", "m.txt:1", "no room for a label"},
+        {"[screen]\nx.png | 10x10 | arrow | - | LABEL", "m.txt:2", "no room for a label"},
+        {"x.png | 10x10 | button | - | LABEL", "m.txt:1", "carries no label"},
+        {"[screen]\nx.png | 30x10 | button | - | A LABEL FAR TOO LONG FOR ITS BUTTON", "m.txt:2", "does not fit"},
+        {"x.png | 10x10 | icon glyph=teapot | - | -", "m.txt:1", "unknown glyph"},
         {"x.png | 10x10 | gun blunderbuss | - | -", "m.txt:1", "gun style"},
-        {"x.png | 10x10 | rect label=left | - | A", "m.txt:1", "label="},
+        {"[screen]\nx.png | 10x10 | rect label=left | - | A", "m.txt:2", "label="},
         {"x.mp3 | 0.1s | hum | - | -", "m.txt:1", "sound kind"},
         {"f.ttf | - | font NoSuchFace.ttf | - | -", "m.txt:1", "cannot read"},
         {"x.doc | 10x10 | rect | - | -", "m.txt:1", "unknown kind of file"},
@@ -204,6 +243,56 @@ TEST(Tool, ReportsBadEntriesByFileAndLine) {
         EXPECT_NE(w.messages.find(c.line), std::string::npos) << c.manifest << "\n" << w.messages;
         EXPECT_NE(w.messages.find(c.says), std::string::npos) << c.manifest << "\n" << w.messages;
     }
+}
+
+// The real manifest with the skeletons, as the build writes it.
+TEST(Tool, TheWholePackIsTheSameBytesTwice) {
+    Workspace w("whole_pack");
+    const std::string manifest = std::string("'") + VELVO_ASSET_MANIFEST + "' ";
+    ASSERT_EQ(w.tool(manifest + "'" + (w.root / "one").string() + "'"), 0) << w.messages;
+    ASSERT_EQ(w.tool(manifest + "'" + (w.root / "two").string() + "'"), 0) << w.messages;
+    const auto one = filesUnder(w.root / "one"), two = filesUnder(w.root / "two");
+    EXPECT_GT(one.size(), 500u);
+    std::vector<std::string> differing;
+    for (const auto& [path, bytes] : one)
+        if (!two.count(path) || two.at(path) != bytes) differing.push_back(path);
+    EXPECT_TRUE(differing.empty() && one.size() == two.size())
+        << differing.size() << " file(s) differ, first " << (differing.empty() ? "-" : differing.front());
+}
+
+// Every picture lands on the sheet: three pictures of one colour each show
+// up in it, each shrunk into its own cell.
+TEST(Tool, TheContactSheetShowsEveryPicture) {
+    Workspace w("sheet");
+    w.write("m.txt",
+            "red.png   | 300x60 | rect | #FF0000 | -\n"
+            "g/green.png | 40x40 | rect | #00FF00 | -\n"
+            "g/blue.png  | 40x400 | rect | #0000FF | -\n"
+            "MP3/a.mp3 | 0.1s | beep | - | -\n");
+    ASSERT_EQ(w.run(), 0) << w.messages;
+    const fs::path sheet = w.root / "sheet.png";
+    ASSERT_EQ(w.tool("--sheet '" + sheet.string() + "' '" + w.manifest.string() + "' '" + w.out.string() + "'"), 0)
+        << w.messages;
+    SDL_Surface* raw = IMG_Load(sheet.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(s, nullptr);
+    // How many pixels of each pure colour; a picture larger than its cell is shrunk.
+    std::map<uint32_t, int> seen;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const uint8_t* q = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            seen[(uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2]]++;
+        }
+    const int width = s->w, height = s->h;
+    SDL_FreeSurface(s);
+    EXPECT_GT(seen[0xFF0000], 0) << "the red picture is missing";
+    EXPECT_EQ(seen[0x00FF00], 40 * 40) << "the small green picture is shown at its own size";
+    EXPECT_GT(seen[0x0000FF], 0) << "the blue picture is missing";
+    EXPECT_LT(seen[0xFF0000], 300 * 60) << "the wide picture is not shrunk into its cell";
+    EXPECT_LT(seen[0x0000FF], 40 * 400) << "the tall picture is not shrunk into its cell";
+    EXPECT_LT(height, 400) << "three pictures in two groups fit a few rows (sheet " << width << "x" << height << ")";
 }
 
 TEST(Tool, SweepsOnlyFilesItWroteAndOnlyAfterASuccess) {

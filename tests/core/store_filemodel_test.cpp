@@ -14,7 +14,15 @@ using velvo_test::writeFile;
 
 namespace {
 
-using FileModel = velvo_test::WritableFolderTest;
+// Only the files the test makes are in the folder.
+class FileModel : public velvo_test::GameServicesTest {
+protected:
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.reloadShop = false;
+        return options;
+    }
+};
 
 const char* const kName = "nokhnkidpa8qli17";
 
@@ -39,7 +47,7 @@ TEST_F(FileModel, WithoutANameNothingIsReadOrWritten) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"Yo forgot to set file name"});
     EXPECT_FALSE(model->getDocument().IsObject());
     model->save();
-    EXPECT_TRUE(velvo_test::listFolder(folder.path()).empty());
+    EXPECT_EQ(velvo_test::listFolder(folderPath()), std::vector<std::string>{});
 }
 
 TEST_F(FileModel, FirstLoadCreatesAnEmptyObjectFile) {
@@ -58,7 +66,7 @@ TEST_F(FileModel, FirstLoadCreatesAnEmptyObjectFile) {
         EXPECT_EQ(model->getDocument().MemberCount(), 0u);
         EXPECT_EQ(readFile(inFolder(kName)), c.fileText);
     }
-    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{kName}) << "no temporary left";
+    EXPECT_EQ(velvo_test::listFolder(folderPath()), std::vector<std::string>{kName}) << "no temporary left";
 }
 
 TEST_F(FileModel, SavedDocumentsLoadBackAsTheyWere) {

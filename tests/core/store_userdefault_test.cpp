@@ -8,7 +8,7 @@
 
 namespace {
 
-using ScrambledStore = velvo_test::WritableFolderTest;
+using ScrambledStore = velvo_test::GameServicesTest;
 
 SPUserDefault& game() { return *SPUserDefault::getInstance(); }
 ve::UserDefault& engine() { return *ve::UserDefault::getInstance(); }

@@ -6,9 +6,10 @@
 // told; they never call the game's rules.
 //
 // Every launch starts from a fresh process state as far as the game can see
-// it: an empty writable folder, the generated pack as the only resources,
-// silent audio, a device that answers from a script, refused network time, a
-// seeded shared generator. Every run must find all of its assets.
+// it (support/ServiceReset.h: an empty writable folder, the generated pack as
+// the only resources, the recording audio output, refused network time, a
+// seeded shared generator) with a device that answers from a script. Every
+// run must find all of its assets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,6 +46,7 @@
 #include "scenes/GameOverLayer.h"
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
+#include "support/ServiceFixture.h"
 
 namespace e2e {
 
@@ -69,40 +71,27 @@ inline std::ostream& operator<<(std::ostream& out, const FrameTrace& t) {
                << " shots " << t.shots;
 }
 
-class RunTest : public ::testing::Test {
+class RunTest : public velvo_test::GameServicesTest {
 protected:
-    void SetUp() override { ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent); }
+    void TearDown() override {
+        shutDown();
+        velvo_test::GameServicesTest::TearDown();
+    }
 
-    void TearDown() override { shutDown(); }
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.seed = seed_;
+        return options;
+    }
 
     // Launches the application with the bot attached and lets the bot tap
     // through the start-up and the main scene into a started run.
     void launch(uint64_t seed = kSeed) {
         shutDown();
-        folder_ = std::make_unique<velvo_test::TempFolder>();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_->path());
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->setSearchPaths({});
-        files->clearMisses();
-        ve::UserDefault::reset();
-        ve::AudioEngine::destroyInstance();
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-        Game* game = Game::getInstance();
-        game->setGameScoreOnGameOver(0);
-        game->setHeadShotsOnGameOver(0);
-        game->setKilled_enemies_count_before_gameover(0);
-        game->setDidShowLoading(false);
+        seed_ = seed;
+        renewServices();
         device_ = std::make_shared<ScriptedNativeHelper>();
         PlatformManager::setNativeHelper(device_);
-        // Nothing listens there: time requests fail at once instead of reaching out.
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
-        SpaceDirector::destroyInstance();
-        SpaceDirector::setFrameSizeSource({});
-        director()->setContentScaleFactor(1);
-        director()->setFrameSize({450, 800});
-        ve::Random::seed(seed);
         RunTally::reset();
 
         app_ = std::make_unique<AppDelegate>();
@@ -117,16 +106,12 @@ protected:
     void shutDown() {
         if (!launched_ && !app_) return;
         bot.detach();
-        drainTimeRequests();
-        EXPECT_EQ(ve::FileUtils::getInstance()->getMisses(), std::vector<std::string>{}) << "missing assets";
+        // Refused time requests report from their threads; each is let finish
+        // so that none is left holding itself when the scene goes.
+        EXPECT_TRUE(velvo_test::drainHttpRequests()) << "a time request never answered";
+        velvo_test::expectNoMissingAssets();
         director()->end();
         app_.reset();
-        SPWorldTime::getInstance()->resetForTests();
-        SPWorldTimeRequest::setEndpoints({});
-        PlatformManager::setNativeHelper(nullptr);
-        ve::UserDefault::reset();
-        ve::FileUtils::getInstance()->setWritablePath("");
-        folder_.reset();
         launched_ = false;
     }
 
@@ -182,17 +167,7 @@ protected:
     Bot bot;
 
 private:
-    // Refused time requests report from their threads; each is let finish
-    // so that none is left holding itself when the scene goes.
-    void drainTimeRequests() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            director()->getScheduler()->update(0);
-        }
-    }
-
-    std::unique_ptr<velvo_test::TempFolder> folder_;
+    uint64_t seed_ = kSeed;
     std::shared_ptr<ScriptedNativeHelper> device_;
     std::unique_ptr<AppDelegate> app_;
     bool launched_ = false;

@@ -14,6 +14,9 @@ thread_local bool gCountingAllocations = false;
 std::atomic<long> gAllocations{0};
 } // namespace
 
+// Both halves are replaced together; the compiler's pairing check cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     if (gCountingAllocations) gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;

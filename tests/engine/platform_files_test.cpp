@@ -9,23 +9,10 @@ using velvo_test::writeFile;
 
 namespace {
 
-// Saves and restores the lookup configuration of the shared instance.
-class FileUtilsTest : public ::testing::Test {
+// Fresh engine services: each test sets the lookup configuration it needs.
+class FileUtilsTest : public velvo_test::EngineServicesTest {
 protected:
-    void SetUp() override {
-        files = ve::FileUtils::getInstance();
-        savedRoots = files->getResourceRoots();
-        savedPaths = files->getSearchPaths();
-        files->clearMisses();
-    }
-    void TearDown() override {
-        files->setResourceRoots(savedRoots);
-        files->setSearchPaths(savedPaths);
-        files->clearMisses();
-        files->setWritablePath("");
-    }
-    ve::FileUtils* files = nullptr;
-    std::vector<std::string> savedRoots, savedPaths;
+    ve::FileUtils* files = ve::FileUtils::getInstance();
 };
 
 TEST_F(FileUtilsTest, SearchPathsAreTriedBeforeEachRootAndRootsInOrder) {

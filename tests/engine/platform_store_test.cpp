@@ -7,7 +7,7 @@ using velvo_test::writeFile;
 
 namespace {
 
-using SettingsStore = velvo_test::WritableFolderTest;
+using SettingsStore = velvo_test::EngineServicesTest;
 
 ve::UserDefault& store() { return *ve::UserDefault::getInstance(); }
 

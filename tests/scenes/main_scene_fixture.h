@@ -23,8 +23,9 @@ protected:
         events()->setEnabled(true);
     }
 
+    // The scene goes with the services' reset, after the HTTP requests still
+    // out (network time) have delivered what they posted to the game thread.
     void TearDown() override {
-        director()->end();
         PlatformManager::setShareDidFinishCallBack(nullptr);
         PlatformManager::setNativeHelper(nullptr);
         events()->setEnabled(true);

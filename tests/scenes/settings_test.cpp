@@ -10,7 +10,9 @@
 #include "core/Settings.h"
 #include "core/SoundDirector.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioRecord.h"
 #include "main_scene_fixture.h"
+#include "support/EngineReset.h"
 #include "scenes/CoinsGiveLayer.h"
 #include "scenes/HudLayer.h"
 #include "scenes/SettingsCell.h"
@@ -179,25 +181,44 @@ TEST_F(SettingsScreen, SwitchesFlipTheRealSettingsAnimateAndSurviveARestart) {
 }
 
 TEST_F(SettingsScreen, MusicFallsSilentAndComesBackWithItsSwitch) {
+    using Kind = ve::AudioEvent::Kind;
     SoundDirector::setSound(true);
     SettingsLayer* settings = openSettings();
     ASSERT_NE(settings, nullptr);
+    ve::AudioRecord& heard = velvo_test::audioRecord();
     ASSERT_TRUE(musicHeard()) << "the menu's tune plays with music on";
+    ASSERT_EQ(heard.count(Kind::PlayMusic), 1u);
+    heard.clear();
+
+    // Off mutes the tune at once; on brings the same tune back, not a new one.
+    auto musicVolumes = [&heard] {
+        std::vector<float> volumes;
+        for (const ve::AudioEvent& e : heard.events())
+            if (e.kind == Kind::MusicVolume) volumes.push_back(e.volume);
+        return volumes;
+    };
     tapOn(settings->getRow(SETTINGS_TYPE_MUSIC));
     EXPECT_FALSE(musicHeard());
+    EXPECT_EQ(musicVolumes(), std::vector<float>{0.0f});
     seconds(0.3f);
     tapOn(settings->getRow(SETTINGS_TYPE_MUSIC));
     EXPECT_TRUE(musicHeard());
+    EXPECT_EQ(musicVolumes(), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(heard.count(Kind::PlayMusic), 0u) << "the tune started over";
+    EXPECT_EQ(heard.count(Kind::StopMusic), 0u);
 
-    // A launch with music off has no tune; switching it on starts one.
+    // A launch with music off has no tune; switching it on starts the menu's, once.
     main->didSelect_back_settings();
     SoundDirector::setBackgroundMusicOn(false);
     audio().stopBackgroundMusic();
     main = nullptr;
     settings = openSettings();
     ASSERT_FALSE(audio().isBackgroundMusicPlaying());
+    heard.clear();
     tapOn(settings->getRow(SETTINGS_TYPE_MUSIC));
     EXPECT_TRUE(musicHeard()) << "music switched on but nothing plays";
+    ASSERT_EQ(heard.musicPlayed().size(), 1u);
+    EXPECT_NE(heard.musicPlayed().front().find("MP3/bg_1.mp3"), std::string::npos) << heard.musicPlayed().front();
 }
 
 TEST_F(SettingsScreen, TurningVibrationOnVibratesOnceAndTurningItOffDoesNot) {

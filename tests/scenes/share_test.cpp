@@ -312,7 +312,7 @@ TEST_F(Sharing, AnUnwritableFolderLogsOneLineSharesNothingAndGivesTouchesBack) {
     ASSERT_TRUE(stepUntil([] { return events()->isEnabled(); }, 5.0f)) << "touch dispatch never came back";
     EXPECT_FALSE(shared());
     EXPECT_EQ(log.countContaining(ShareSquare::kSnapshotFile), 1u);
-    ve::FileUtils::getInstance()->setWritablePath(folder.path());
+    ve::FileUtils::getInstance()->setWritablePath(inFolder(""));
 }
 
 TEST_F(Sharing, AReaderNeverSeesAHalfWrittenSnapshot) {

@@ -28,8 +28,8 @@ protected:
     ~CountedCell() override { --alive; }
 };
 
-struct SectionSpec {
-    SectionSpec(int items_, ve::Size cell_, float before_ = 0, float after_ = 0, ve::Size header_ = {})
+struct SectionRow {
+    SectionRow(int items_, ve::Size cell_, float before_ = 0, float after_ = 0, ve::Size header_ = {})
         : items(items_), cell(cell_), before(before_), after(after_), header(header_) {}
     int items;
     ve::Size cell;
@@ -88,7 +88,7 @@ public:
         sprites += "select ";
     }
 
-    std::vector<SectionSpec> sections;
+    std::vector<SectionRow> sections;
     std::optional<int> sectionCount;  // answered instead of the table's size
     bool returnsNoCells = false;
     bool reloadOnSelect = false;

@@ -108,7 +108,7 @@ TEST_F(CollectionTest, BadAnswersOfTheDataSourceLeaveAnEmptyViewThatStillWorks) 
     struct Case {
         const char* what;
         std::optional<int> sections;
-        std::vector<SectionSpec> table;
+        std::vector<SectionRow> table;
         bool noCells = false;
     } cases[] = {
         {"no sections", 0, {}},

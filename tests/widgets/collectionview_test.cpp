@@ -75,8 +75,8 @@ protected:
     void SetUp() override {
         CollectionTest::SetUp();
         // Four full-size pages; a header 5% of the view wide before all but the first.
-        const SectionSpec page{1, {300, 400}};
-        SectionSpec headed = page;
+        const SectionRow page{1, {300, 400}};
+        SectionRow headed = page;
         headed.header = {15, 400};
         data.sections = {page, headed, headed, headed};
         view = makeView(SPSCROLLVIEW::HORIZONTAL);

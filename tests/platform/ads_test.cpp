@@ -105,7 +105,9 @@ TEST_F(AdsTest, EachReportStateActsOnTouchSoundAndDelegate) {
         EXPECT_EQ(touch().isEnabled(), c.touchBack) << "state " << c.state;
         EXPECT_EQ(audio().isBackgroundMusicPlaying(), c.soundBack) << "state " << c.state;
         ASSERT_EQ(delegate.reports.size(), c.delegateHears ? 1u : 0u) << "state " << c.state;
-        if (c.delegateHears) EXPECT_EQ(delegate.reports[0].state, c.state);
+        if (c.delegateHears) {
+            EXPECT_EQ(delegate.reports[0].state, c.state);
+        }
         audio().stopBackgroundMusic();
     }
 }
@@ -133,9 +135,10 @@ TEST_F(AdsTest, WatchedVideoLogsItsEventOnlyWithConsent) {
             EXPECT_TRUE(touch().isEnabled()) << "type " << c.type;
             const int expected = consent && c.action ? 1 : 0;
             EXPECT_EQ(device->count("logEvent"), expected) << "type " << c.type << ", consent " << consent;
-            if (expected)
+            if (expected) {
                 EXPECT_EQ(device->count(std::string("logEvent AD_STATS|") + c.action + "|Watched|0"), 1)
                     << "type " << c.type;
+            }
         }
     }
     device->optedIn = true;

@@ -56,18 +56,19 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
-    // Exit code, or -1 when it has not ended within `seconds` (or died of a signal).
-    int wait(double seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    // Exit code, or -1 when it has not ended within `limit` (or died of a signal).
+    int wait(std::chrono::seconds limit = velvo_test::kEventLimit) {
+        int code = -1;
+        velvo_test::waitUntil(
+            [&] {
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
                 exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return true;
+            },
+            limit);
+        return code;
     }
     bool running() {
         int status;
@@ -154,12 +155,13 @@ TEST(ShellOptions, ScreenshotNamesAndPointerMapping) {
 }
 
 TEST(ShellRun, HeadlessWritesTheScreenshotsItWasAskedFor) {
-    std::string dir = render_test::freshFolder("shell_headless") + "shots";
+    const velvo_test::TempFolder shots, data;
+    std::string dir = shots.path() + "shots";
     Child run({kVelvo, "--headless", "--frames", "150", "--every", "60", "--screenshots", dir, "--seed", "5",
                "--size", "300x500"},
-              {"VELVO_DATA_DIR=" + render_test::freshFolder("shell_data")});
+              {"VELVO_DATA_DIR=" + data.path()});
     ASSERT_TRUE(run.started());
-    ASSERT_EQ(run.wait(60), 0);
+    ASSERT_EQ(run.wait(2 * velvo_test::kEventLimit), 0);
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
@@ -184,7 +186,7 @@ TEST(ShellRun, HeadlessWritesTheScreenshotsItWasAskedFor) {
 TEST(ShellRun, BadOptionsExitWithUsage) {
     Child run({kVelvo, "--frames", "x"});
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.wait(10), 2);
+    EXPECT_EQ(run.wait(), 2);
 }
 
 TEST(ShellRun, WindowedStartsUnderAVirtualDisplayAndExitsAfterItsFrames) {
@@ -198,15 +200,15 @@ TEST(ShellRun, WindowedStartsUnderAVirtualDisplayAndExitsAfterItsFrames) {
     Child server({xvfb, ":" + std::to_string(display), "-screen", "0", "640x960x24", "-nolisten", "tcp"});
     ASSERT_TRUE(server.started());
     auto socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 250 && !std::filesystem::exists(socket) && server.running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    velvo_test::waitUntil([&] { return std::filesystem::exists(socket) || !server.running(); });
     if (!std::filesystem::exists(socket)) GTEST_SKIP() << "Xvfb did not start on :" << display;
 
     // The X and desktop-bus client libraries keep a few buffers to the end of
     // the process; in a sanitizer build that must not count as the player failing.
+    const velvo_test::TempFolder data;
     Child player({kVelvo, "--frames", "30"}, {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
-                                              "VELVO_DATA_DIR=" + render_test::freshFolder("shell_window"),
+                                              "VELVO_DATA_DIR=" + data.path(),
                                               "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(player.started());
-    EXPECT_EQ(player.wait(30), 0) << "30 frames at 60 per second take half a second";
+    EXPECT_EQ(player.wait(), 0) << "30 frames at 60 per second take half a second";
 }

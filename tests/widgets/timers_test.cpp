@@ -9,19 +9,11 @@
 
 namespace {
 
-class TimersTest : public velvo_test::WritableFolderTest {
+class TimersTest : public velvo_test::GameServicesTest {
 protected:
     void SetUp() override {
-        WritableFolderTest::SetUp();
+        velvo_test::GameServicesTest::SetUp();
         SPTimers::setDeviceClock([this] { return now; });
-        timers().clear_world_timers();
-        SPWorldTime::getInstance()->resetForTests();
-    }
-    void TearDown() override {
-        SPTimers::setDeviceClock(nullptr);
-        timers().clear_world_timers();
-        SPWorldTime::getInstance()->resetForTests();
-        WritableFolderTest::TearDown();
     }
     static SPTimers& timers() { return *SPTimers::getInstance(); }
 

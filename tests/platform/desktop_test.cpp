@@ -123,22 +123,20 @@ private:
 };
 
 // A stand-in opener that records how many arguments it got and the first.
-std::string recordingOpener(const std::string& folder, const std::string& record) {
-    const std::string opener = folder + "opener.sh";
+// Written to `opener`, whose path it answers.
+std::string recordingOpener(const std::string& opener, const std::string& record) {
     velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
     ::chmod(opener.c_str(), 0755);
     return opener;
 }
 
-// The lines the opener recorded, once `expected` have arrived (bounded wait).
+// The lines the opener recorded, once `expected` have arrived (the openers
+// run on their own; bounded by the event limit).
 std::string openerLines(const std::string& record, long expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    auto lines = [&] {
+    velvo_test::waitUntil([&] {
         const std::string text = readFile(record);
-        return std::count(text.begin(), text.end(), '\n');
-    };
-    while (lines() < expected && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::count(text.begin(), text.end(), '\n') >= expected;
+    });
     return readFile(record);
 }
 
@@ -150,7 +148,7 @@ TEST_F(DesktopTest, ShareKeepsThePictureWritesTheTextBesideItShowsThePictureAndR
     velvo_test::writeFile(picture, "picture");
 
     // With a display: the picture goes to the opener as its one argument.
-    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(folder.path(), record), false));
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(inFolder("opener.sh"), record), false));
     touch().setEnabled(false);
     PlatformManager::share(picture, "I've just scored 3 in #Velvo game!");
     EXPECT_TRUE(finished.empty()) << "reported before a scheduler pass";
@@ -162,7 +160,7 @@ TEST_F(DesktopTest, ShareKeepsThePictureWritesTheTextBesideItShowsThePictureAndR
 
     // Without a display: only the log says where the picture is.
     const NoDisplay noDisplay;
-    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(folder.path(), record), true));
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(inFolder("opener.sh"), record), true));
     velvo_test::LogCapture log;
     PlatformManager::share(picture, "again");
     deliver();
@@ -172,7 +170,7 @@ TEST_F(DesktopTest, ShareKeepsThePictureWritesTheTextBesideItShowsThePictureAndR
 
     // A headless run shows nothing either, display or not.
     PlatformManager::configure({.headless = true});
-    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(folder.path(), record), false));
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(inFolder("opener.sh"), record), false));
     PlatformManager::share(picture, "headless");
     deliver();
     EXPECT_EQ(finished, (std::vector<bool>{true, true, true}));
@@ -221,23 +219,42 @@ TEST_F(DesktopTest, CallBackStoredWhenTheReportRunsIsTheOneCalled) {
     EXPECT_EQ(heard, "new a");
 }
 
+// The desktop device, noting every address it is asked to open.
+class AskedDesktop : public DesktopNativeHelper {
+public:
+    using DesktopNativeHelper::DesktopNativeHelper;
+    void openUrl(const std::string& url) override {
+        asked.push_back(url);
+        DesktopNativeHelper::openUrl(url);
+    }
+    std::vector<std::string> asked;
+};
+
 TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
     const std::string record = inFolder("opened.txt");
-    auto desktop = std::make_shared<DesktopNativeHelper>(recordingOpener(folder.path(), record), false);
+    auto desktop = std::make_shared<AskedDesktop>(recordingOpener(inFolder("opener.sh"), record), false);
     PlatformManager::setNativeHelper(desktop);
+    velvo_test::LogCapture log;
 
     PlatformManager::open_facebook();
     PlatformManager::open_game(10);
     PlatformManager::open_game(4);  // not a promotion: nothing
-    desktop->openUrl("https://x.example/;touch${IFS}" + inFolder("pwned") + ";$(touch${IFS}" + inFolder("pwned") + ")");
-    for (const char* refused : {"http://plain.example/", "file:///etc/passwd", "https://a.example/ b", "https://",
-                                "https://a.example/\nx"})
-        desktop->openUrl(refused);
+    const std::string injection =
+        "https://x.example/;touch${IFS}" + inFolder("pwned") + ";$(touch${IFS}" + inFolder("pwned") + ")";
+    desktop->openUrl(injection);
+    const std::vector<std::string> refused = {"http://plain.example/", "file:///etc/passwd", "https://a.example/ b",
+                                              "https://", "https://a.example/\nx"};
+    for (const std::string& url : refused) desktop->openUrl(url);
 
-    openerLines(record, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // room for a refused address to show up
-
-    const std::string text = readFile(record);
+    // What was asked and what was refused is known at once: the refusals
+    // start no opener, so exactly three openers write to the record.
+    std::vector<std::string> expectedAsks = {"https://www.facebook.com/velvogame", "https://velvo.example/games/10",
+                                             injection};
+    expectedAsks.insert(expectedAsks.end(), refused.begin(), refused.end());
+    EXPECT_EQ(desktop->asked, expectedAsks) << "a page that is not a promotion asks for nothing";
+    EXPECT_EQ(log.countContaining("refused to open"), refused.size()) << log.all();
+    EXPECT_EQ(log.countContaining("cannot start"), 0u) << log.all();
+    const std::string text = openerLines(record, 3);
     EXPECT_NE(text.find("1|https://www.facebook.com/velvogame\n"), std::string::npos) << text;
     EXPECT_NE(text.find("1|https://velvo.example/games/10\n"), std::string::npos) << text;
     EXPECT_NE(text.find("1|https://x.example/;touch${IFS}"), std::string::npos) << text;

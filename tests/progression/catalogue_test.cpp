@@ -29,32 +29,22 @@ int trailing_number(const std::string& text, const std::string& prefix, const st
 }
 
 using CatalogueTest = FreshFolder;
-
-// The placeholder pack as the only resources, played on the silent output.
-class SelectSoundTest : public FreshFolder {
-protected:
-    void SetUp() override {
-        FreshFolder::SetUp();
-        roots_ = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-        ve::AudioEngine::destroyInstance();
-    }
-    void TearDown() override {
-        ve::AudioEngine::destroyInstance();
-        ve::FileUtils::getInstance()->setResourceRoots(roots_);
-        FreshFolder::TearDown();
-    }
-    std::vector<std::string> roots_;
-};
+using SelectSoundTest = FreshFolder;
 
 } // namespace
 
 TEST_F(SelectSoundTest, AGunPlaysItsReloadSoundAnythingElsePlaysNothing) {
     SoundDirector::setSoundEffectsOn(true);
-    for (int gun : {1, 45, 72}) EXPECT_NE(Shop::play_select_gun_sound(SHOP_ITEM(gun)), ve::AudioEngine::kInvalidEffectId) << gun;
+    for (int gun : {1, 45, 72}) {
+        velvo_test::forgetSounds();
+        EXPECT_NE(Shop::play_select_gun_sound(SHOP_ITEM(gun)), ve::AudioEngine::kInvalidEffectId) << gun;
+        EXPECT_EQ(velvo_test::soundsHeard(), std::vector<std::string>{Shop::getSelectGunSoundName(SHOP_ITEM(gun))})
+            << gun;
+    }
+    velvo_test::forgetSounds();
     for (int item : {0, -1, 73, 10000, 10001})
         EXPECT_EQ(Shop::play_select_gun_sound(SHOP_ITEM(item)), ve::AudioEngine::kInvalidEffectId) << item;
+    EXPECT_EQ(velvo_test::soundsHeard(), std::vector<std::string>{});
 
     SoundDirector::setSoundEffectsOn(false);
     EXPECT_EQ(Shop::play_select_gun_sound(SHOP_ITEM(45)), ve::AudioEngine::kInvalidEffectId);

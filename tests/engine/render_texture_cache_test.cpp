@@ -1,6 +1,8 @@
 // Pictures from files: synchronous and background loading through the cache,
 // premultiplied pixels, misses.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,8 +19,38 @@
 #include "render_fixture.h"
 
 using namespace ve;
+using velvo_test::runGameThreadUntil;
 
 namespace {
+
+// Files in one folder as they are closed after reading (inotify), for
+// knowing when a worker has come to a given file.
+class ReadsOf {
+public:
+    explicit ReadsOf(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_NOWRITE);
+    }
+    ~ReadsOf() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // True once `name` has been read and closed.
+    bool waitFor(const std::string& name) {
+        return fd_ >= 0 && velvo_test::waitUntil([&] {
+                   alignas(inotify_event) char buffer[4096];
+                   const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                   for (ssize_t at = 0; at < n;) {
+                       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                       if (event->len && name == event->name) seen_ = true;
+                       at += ssize_t(sizeof(inotify_event) + event->len);
+                   }
+                   return seen_;
+               });
+    }
+
+private:
+    int fd_;
+    bool seen_ = false;
+};
 
 // A resource root holding "pics/quad.png": 4 × 2 pixels, left half opaque red,
 // right half blue at alpha 128, written through a render texture.
@@ -26,8 +58,7 @@ class TextureFiles : public render_test::RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        savedRoots_ = FileUtils::getInstance()->getResourceRoots();
-        root_ = render_test::freshFolder("texture_cache");
+        root_ = inFolder("resources/");
         std::filesystem::create_directories(root_ + "pics");
         RenderTexture* rt = RenderTexture::create(4, 2);
         rt->beginWithClear({0, 0, 0, 0});
@@ -41,27 +72,7 @@ protected:
         ASSERT_TRUE(rt->saveToFile(root_ + "pics/quad.png"));
         std::ofstream(root_ + "pics/broken.png") << "not a picture";
         FileUtils::getInstance()->setResourceRoots({root_});
-        FileUtils::getInstance()->clearMisses();
-        TextureCache::getInstance()->removeAllTextures();
     }
-    void TearDown() override {
-        TextureCache::getInstance()->removeAllTextures();
-        FileUtils::getInstance()->setResourceRoots(savedRoots_);
-        FileUtils::getInstance()->clearMisses();
-        setLogSink(nullptr);
-        RenderTest::TearDown();
-    }
-    // Runs game-thread work until `done` or a second has passed.
-    template <class Pred>
-    bool pumpUntil(Pred done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            director()->getScheduler()->update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    std::vector<std::string> savedRoots_;
     std::string root_;
 };
 
@@ -113,15 +124,18 @@ TEST_F(TextureFiles, BackgroundLoadsCompleteOnTheGameThread) {
         };
     };
     setLogSink([](const std::string&) {});
+    ReadsOf reads(root_ + "pics");
     TextureCache::getInstance()->addImageAsync("pics/quad.png", into(a));
     TextureCache::getInstance()->addImageAsync("pics/quad.png", into(b));  // joins the load in flight
     TextureCache::getInstance()->addImageAsync("pics/none.png", into(missing));
     TextureCache::getInstance()->addImageAsync("pics/broken.png", into(broken));
     TextureCache::getInstance()->addImageAsync("pics/quad.png", nullptr);  // no call-back wanted
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(a.called) << "nothing runs before the game thread's scheduler does";
+    // One worker decodes in arrival order: once it has read the last file,
+    // every earlier decode is over and its completion handed on.
+    ASSERT_TRUE(reads.waitFor("broken.png")) << "the worker never read the last picture";
+    EXPECT_FALSE(a.called || missing.called) << "nothing runs before the game thread's scheduler does";
 
-    ASSERT_TRUE(pumpUntil([&] { return a.called && b.called && missing.called && broken.called; }));
+    ASSERT_TRUE(runGameThreadUntil([&] { return a.called && b.called && missing.called && broken.called; }));
     ASSERT_NE(a.texture, nullptr);
     EXPECT_EQ(a.texture, b.texture);
     EXPECT_EQ(a.thread, std::this_thread::get_id());
@@ -132,6 +146,6 @@ TEST_F(TextureFiles, BackgroundLoadsCompleteOnTheGameThread) {
 
     TextureCache::getInstance()->addImageAsync("pics/quad.png", into(cached));
     EXPECT_FALSE(cached.called) << "even a cached picture is reported through the scheduler";
-    ASSERT_TRUE(pumpUntil([&] { return cached.called; }));
+    ASSERT_TRUE(runGameThreadUntil([&] { return cached.called; }));
     EXPECT_EQ(cached.texture, a.texture);
 }

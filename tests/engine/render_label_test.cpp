@@ -75,7 +75,9 @@ TEST_F(Labels, LinesBreakAtNewlinesAndWrapAtTheWidth) {
     for (const Case& c : cases) {
         Label* label = Label::createWithSystemFont(c.text, "DejaVuSans", 16, Size(c.width, 0));
         EXPECT_GE(label->getStringNumLines(), c.lines) << '"' << c.text << "\" at width " << c.width;
-        if (c.width == 0) EXPECT_EQ(label->getStringNumLines(), c.lines) << '"' << c.text << '"';
+        if (c.width == 0) {
+            EXPECT_EQ(label->getStringNumLines(), c.lines) << '"' << c.text << '"';
+        }
         if (c.width > 0) {
             EXPECT_EQ(label->getContentSize().width, c.width) << "a box width is the content width";
             EXPECT_LE(inkOf(label).maxX, int(c.width)) << '"' << c.text << "\" stays inside its width";

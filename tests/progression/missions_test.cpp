@@ -150,15 +150,7 @@ protected:
     void SetUp() override {
         FreshFolder::SetUp();
         SPTimers::setDeviceClock([] { return 1'700'000'000L; });
-        SPTimers::getInstance()->clear_world_timers();
         SPTimers::getInstance()->set_timer_sync_world(Missions::kTimerKey);
-        SPWorldTime::getInstance()->resetForTests();
-    }
-    void TearDown() override {
-        SPWorldTime::getInstance()->resetForTests();
-        SPTimers::getInstance()->clear_world_timers();
-        SPTimers::setDeviceClock(nullptr);
-        FreshFolder::TearDown();
     }
 };
 
@@ -202,20 +194,11 @@ protected:
     void SetUp() override {
         FreshFolder::SetUp();
         MissionBanner::install();
-        roots_ = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
         scene_ = ve::Scene::create();
         ve::Node* mainLayer = ve::Node::create();
         mainLayer->setContentSize({450, 800});
         scene_->addChild(mainLayer, 0, node_tag::kMainLayer);
         director()->runWithScene(scene_);
-    }
-
-    void TearDown() override {
-        director()->end();
-        director()->startAnimation();
-        ve::FileUtils::getInstance()->setResourceRoots(roots_);
-        FreshFolder::TearDown();
     }
 
     static ve::Director* director() { return ve::Director::getInstance(); }
@@ -226,7 +209,6 @@ protected:
     }
 
     ve::Scene* scene_ = nullptr;  // held by the director
-    std::vector<std::string> roots_;
 };
 
 } // namespace

@@ -130,8 +130,7 @@ TEST_F(RenderScene, TestSceneScreenshotHasTheExpectedPixels) {
     director()->runWithScene(buildTestScene());
     director()->step(1.0f / 60);  // makes the scene current; no renderer yet
 
-    std::string dir = render_test::freshFolder("render_scene");
-    std::string path = dir + "test_scene.png";
+    std::string path = inFolder("test_scene.png");
     ASSERT_TRUE(saveScreenshot(*surface, path));
     if (const char* keep = std::getenv("VELVO_KEEP_SCREENSHOT")) std::filesystem::copy_file(path, keep,
         std::filesystem::copy_options::overwrite_existing);
@@ -152,7 +151,7 @@ TEST_F(RenderScene, TestSceneScreenshotHasTheExpectedPixels) {
 
     // Same scene, same pixels: the headless picture is reproducible.
     auto again = SurfaceRenderer::create(kSide, kSide);
-    ASSERT_TRUE(saveScreenshot(*again, dir + "again.png"));
+    ASSERT_TRUE(saveScreenshot(*again, inFolder("again.png")));
     EXPECT_EQ(again->readPixels(), surface->readPixels());
 }
 
@@ -298,11 +297,8 @@ TEST_F(RenderTarget, ItsPictureCanBeDrawnAndSaved) {
     EXPECT_TRUE(near(surface_->pixelAt(100, kSide - 110), {128, 128, 128, 255}, 2));
 
     // Saved with straight alpha; loading it back gives the same premultiplied pixels.
-    std::string dir = render_test::freshFolder("render_target");
-    FileUtils::getInstance()->setWritablePath(dir);
     ASSERT_TRUE(rt->saveToFile("snapshot.png"));
-    Texture2D* loaded = TextureCache::getInstance()->addImage(dir + "snapshot.png");
-    FileUtils::getInstance()->setWritablePath("");
+    Texture2D* loaded = TextureCache::getInstance()->addImage(inFolder("snapshot.png"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(near(render_test::pixelOf(loaded->getPixels(), 40, 20, 10), texel(rt, 20, 10), 1));
     EXPECT_TRUE(near(render_test::pixelOf(loaded->getPixels(), 40, 20, 30), texel(rt, 20, 30), 1));

@@ -17,12 +17,12 @@
 #include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
 #include "shop_fresh_folder.h"
+#include "support/LocalHttpServer.h"
 #include "widgets/SPTimers.h"
-#include "worldtime_server.h"
 
 namespace {
 
-using worldtime_test::ScriptedHttpServer;
+using velvo_test::LocalHttpServer;
 
 constexpr const char* kGoodDate = "Date: Tue, 15 Nov 1994 08:12:31 GMT\r\n";
 
@@ -51,10 +51,8 @@ protected:
     void SetUp() override {
         FreshFolder::SetUp();
         SPTimers::setDeviceClock([this] { return deviceNow; });
-        SPTimers::getInstance()->clear_world_timers();
         device = std::make_shared<ScriptedNativeHelper>();
         PlatformManager::setNativeHelper(device);
-        clock().resetForTests();
         clock().setDelegate(&outcomes);
         server.setReply("/primary", kGoodDate);
         server.setReply("/fallback", kGoodDate);
@@ -62,14 +60,7 @@ protected:
     }
 
     void TearDown() override {
-        // Requests still out would answer into the next test.
-        settle();
-        clock().resetForTests();
-        ve::AutoreleasePool::current().drain();
-        SPWorldTimeRequest::setEndpoints({});
-        PlatformManager::setNativeHelper(nullptr);
-        SPTimers::getInstance()->clear_world_timers();
-        SPTimers::setDeviceClock(nullptr);
+        settle();  // a request still out would answer into the next test
         FreshFolder::TearDown();
     }
 
@@ -77,15 +68,11 @@ protected:
     static ve::Scheduler& scheduler() { return *ve::Director::getInstance()->getScheduler(); }
 
     // Runs game-thread work with no game time passing until every request
-    // has answered (5 s at most).
+    // has answered.
     void settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            scheduler().update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool answered = velvo_test::drainHttpRequests();
         scheduler().update(0);
-        ASSERT_EQ(ve::HttpClient::getInstance()->pendingCount(), 0u) << "a request never answered";
+        ASSERT_TRUE(answered) << "a request never answered";
     }
 
     // Game time passing in steps of 0.1 s (device clock unchanged).
@@ -95,7 +82,7 @@ protected:
 
     std::size_t requestsSent() const { return server.requests().size(); }
 
-    ScriptedHttpServer server;
+    LocalHttpServer server;
     std::shared_ptr<ScriptedNativeHelper> device;
     Outcomes outcomes;
     long deviceNow = 1'700'000'000;
@@ -193,7 +180,7 @@ TEST_F(WorldTimeTest, ReplyWithADateSetsTheTimeAndStartsTheTick) {
 TEST_F(WorldTimeTest, AnsweredRequestsFreeThemselves) {
     ve::AutoreleasePool::current().drain();
     const std::size_t baseline = ve::Ref::liveCount();
-    const std::string primaries[] = {server.url("/primary"), server.url("/nowhere"), ScriptedHttpServer::refusingUrl()};
+    const std::string primaries[] = {server.url("/primary"), server.url("/nowhere"), LocalHttpServer::refusingUrl()};
     for (const std::string& primary : primaries) {
         SPWorldTimeRequest::setEndpoints({primary, server.url("/fallback")});
         clock().sync(0);
@@ -256,7 +243,7 @@ TEST_F(WorldTimeTest, RepliesWithoutAUsableDateCountAndRetryAfterTwoSeconds) {
 }
 
 TEST_F(WorldTimeTest, RefusedConnectionIsNoDataAndRetries) {
-    SPWorldTimeRequest::setEndpoints({ScriptedHttpServer::refusingUrl(), server.url("/fallback")});
+    SPWorldTimeRequest::setEndpoints({LocalHttpServer::refusingUrl(), server.url("/fallback")});
     clock().sync(0);
     settle();
     EXPECT_EQ(outcomes.failed, 1);
@@ -319,7 +306,7 @@ TEST_F(WorldTimeTest, ValidationPassesOnlyAfterAReplySinceTheLatestSync) {
     settle();
     EXPECT_TRUE(clock().passed_timer_validation("DailyrewardTimeKey", 240));
 
-    SPWorldTimeRequest::setEndpoints({ScriptedHttpServer::refusingUrl(), server.url("/fallback")});
+    SPWorldTimeRequest::setEndpoints({LocalHttpServer::refusingUrl(), server.url("/fallback")});
     clock().sync(0);
     EXPECT_FALSE(clock().passed_timer_validation("DailyrewardTimeKey", 240)) << "cleared by the new sync";
     settle();
@@ -380,7 +367,7 @@ TEST_F(WorldTimeTest, LaunchRestoresTheTimeOfTheLastDeparture) {
         clock().application_become_not_active();
         deviceNow = now;
         clock().resetForTests();
-        SPWorldTimeRequest::setEndpoints({ScriptedHttpServer::refusingUrl(), server.url("/fallback")});
+        SPWorldTimeRequest::setEndpoints({LocalHttpServer::refusingUrl(), server.url("/fallback")});
         clock().init();
         EXPECT_EQ(clock().get_time(), c.expected) << c.name;
         EXPECT_EQ(ve::HttpClient::getInstance()->pendingCount(), 1u) << c.name << ": launch always syncs";

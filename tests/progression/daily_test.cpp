@@ -18,17 +18,8 @@ protected:
     void SetUp() override {
         FreshFolder::SetUp();
         SPTimers::setDeviceClock([] { return 1'700'000'000L; });
-        SPTimers::getInstance()->clear_world_timers();
         SPTimers::getInstance()->set_timer_sync_world(DailyRewards::kTimerKey);
-        SPWorldTime::getInstance()->resetForTests();
         SPWorldTime::getInstance()->setTime(800'000'000);
-    }
-    void TearDown() override {
-        ve::AutoreleasePool::current().drain();
-        SPWorldTime::getInstance()->resetForTests();
-        SPTimers::getInstance()->clear_world_timers();
-        SPTimers::setDeviceClock(nullptr);
-        FreshFolder::TearDown();
     }
     static int stored(const char* key) { return SPUserDefault::getInstance()->getIntegerForKey(key, -99); }
 };
