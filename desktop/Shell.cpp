@@ -148,6 +148,7 @@ const FlagOption kFlags[] = {
     {"--headless", &ShellOptions::headless},
     {"--autoplay", &ShellOptions::autoplay},
     {"--fake-ads", &ShellOptions::fakeAds},
+    {"--haptics", &ShellOptions::haptics},
     {"--help", &ShellOptions::help},
     {"-h", &ShellOptions::help},
 };
@@ -391,8 +392,9 @@ bool parseShellOptions(int argc, const char* const* argv, ShellOptions& options,
 
 std::string shellUsage() {
     return "usage: velvo [--size WxH] [--frames N] [--seed S] [--resources DIR]... [--autoplay] [--fake-ads]\n"
+           "             [--haptics]\n"
            "       velvo --headless [--frames N] [--seed S] [--size WxH] [--screenshots DIR [--every N]]\n"
-           "             [--resources DIR]... [--autoplay [--bot-miss P]] [--fake-ads]\n"
+           "             [--resources DIR]... [--autoplay [--bot-miss P]] [--fake-ads] [--haptics]\n"
            "       velvo --headless --tour DIR [--seed S] [--size WxH]\n"
            "       velvo [--headless] (--record FILE | --replay FILE) [--trace FILE]\n"
            "             [--screenshots DIR --screenshot-at N[,N...]]\n"
@@ -412,6 +414,7 @@ std::string shellUsage() {
            "  --bot-miss P   with --autoplay: the chance (0..1) that the bot misses a turn on purpose\n"
            "  --tour DIR     walk every screen with taps and the back key, one picture each into DIR\n"
            "  --fake-ads     rewarded videos are simulated and always watched\n"
+           "  --haptics      the device can vibrate (the vibration switch shows; vibrations are logged)\n"
            "  --demo NAME    run a widget demonstration instead of the game (lists)\n"
            "\n"
            "controls (window): mouse = touch (click to start, click to fire); Esc or Backspace = back\n"

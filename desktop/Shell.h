@@ -40,6 +40,7 @@ struct ShellOptions {
     bool botMissGiven = false;
     std::string tourDir;                 // headless: walk every screen, one picture each, into here
     bool fakeAds = false;                // rewarded videos are simulated and always watched
+    bool haptics = false;                // the device reports haptics and logs vibrations
     std::string demo;                    // a widget demonstration to run instead of the game
     bool help = false;
 };

@@ -1,5 +1,6 @@
 #include "desktop/Tour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,11 @@
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
 #include "scenes/RatePopup.h"
+#include "scenes/SettingsCell.h"
+#include "scenes/SettingsLayer.h"
+#include "scenes/ShareLayer.h"
+#include "scenes/ShareSquare.h"
+#include "platform/PlatformManager.h"
 
 namespace velvo {
 
@@ -81,6 +87,32 @@ bool gameOverUp(const TourWalk& w) {
 
 bool coinsGivenUp(const TourWalk& w) { return w.scene() && w.scene()->coinsGivenLayer(); }
 
+// The settings screen with `rows` switches, its switches at rest.
+bool settingsUp(const TourWalk& w, std::size_t rows) {
+    const GameScene* s = w.scene();
+    SettingsLayer* settings = s ? s->settingsLayer() : nullptr;
+    if (!settings || !settings->getList() || !resting(settings->getBackButton())) return false;
+    const auto& cells = settings->getList()->getCells();
+    return cells.size() == rows && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+               return cell->getNumberOfRunningActions() == 0;
+           });
+}
+bool settingsTwoRowsUp(const TourWalk& w) { return settingsUp(w, 2); }
+bool settingsThreeRowsUp(const TourWalk& w) { return settingsUp(w, 3); }
+
+// The share overlay with its card popped in.
+bool shareUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    const ShareLayer* share = s ? s->shareLayer() : nullptr;
+    return share && share->getCard() && share->getCard()->getNumberOfRunningActions() == 0 &&
+           director()->getEventDispatcher()->isEnabled();
+}
+
+std::string snapshotPath() { return ve::FileUtils::getInstance()->getWritablePath() + ShareSquare::kSnapshotFile; }
+
+// The card has gone to the platform, which reported back: touches are on again.
+bool sharedUp(const TourWalk& w) { return shareUp(w) && std::filesystem::exists(snapshotPath()); }
+
 // ---- what the steps do --------------------------------------------------------
 
 void pressBack(TourWalk& w) { w.back(); }
@@ -120,10 +152,49 @@ void watchVideo(TourWalk& w) {
     if (video && video->isVisible() && video->isActive()) w.tap(video);
 }
 
+void openSettings(TourWalk& w) { w.tap(w.scene()->hud()->getSettingsButton()); }
+
+void closeSettings(TourWalk& w) { w.tap(w.scene()->settingsLayer()->getBackButton()); }
+
+// The same screen on a device that can vibrate: the vibration switch joins
+// the list. The device goes back to none once the screen is closed.
+void setHaptics(bool on) {
+    PlatformOptions options = PlatformManager::options();
+    options.haptics = on;
+    PlatformManager::configure(options);
+}
+void openSettingsWithHaptics(TourWalk& w) {
+    setHaptics(true);
+    openSettings(w);
+}
+void closeSettingsByBackKey(TourWalk& w) {
+    w.back();
+    setHaptics(false);
+}
+
+void openShare(TourWalk& w) { w.tap(w.scene()->hud()->getShareButton()); }
+
+void shareCard(TourWalk& w) { w.tap(w.scene()->shareLayer()->getShareButton()); }
+
+// Keeps the shared picture itself beside the screens' pictures, then closes
+// the overlay.
+void keepSnapshotAndClose(TourWalk& w) {
+    std::error_code ec;
+    std::filesystem::copy_file(snapshotPath(), std::filesystem::path(w.pictureFolder()) / ShareSquare::kSnapshotFile,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) std::fprintf(stderr, "velvo: cannot keep the shared picture: %s\n", ec.message().c_str());
+    w.tap(w.scene()->shareLayer()->getCloseButton());
+}
+
 const std::vector<TourStep> kSteps = {
     {"loading", nullptr, nullptr, loadingUp, 40, 10 * kSecond, nullptr},
     {"rate_popup", nullptr, nullptr, ratePopupUp, 20, 10 * kSecond, declineRating},
     {"menu", nullptr, nullptr, menuUp, 30, 5 * kSecond, nullptr},
+    {"settings", openSettings, nullptr, settingsTwoRowsUp, 20, 5 * kSecond, closeSettings},
+    {"settings_haptics", openSettingsWithHaptics, nullptr, settingsThreeRowsUp, 20, 5 * kSecond,
+     closeSettingsByBackKey},
+    {"share", openShare, nullptr, shareUp, 20, 5 * kSecond, shareCard},
+    {"shared", nullptr, nullptr, sharedUp, 10, 10 * kSecond, keepSnapshotAndClose},
     {"exit_menu", pressBack, nullptr, exitDialogUp, 20, kSecond, pressBack},
     {"run_hud", tapToStart, nullptr, runUp, 45, 5 * kSecond, nullptr},
     {"exit_run", pressBack, nullptr, exitDialogUp, 20, kSecond, pressBack},
@@ -183,6 +254,7 @@ int walkTour(const std::vector<TourStep>& steps, const std::string& dir, ve::Ren
         return 1;
     }
     TourWalk walk;
+    walk.setPictureFolder(dir);
     auto fail = [](const TourStep& step, const char* why) {
         std::fprintf(stderr, "velvo: tour step \"%s\" failed: %s\n", step.screen, why);
         return 1;

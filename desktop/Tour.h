@@ -71,8 +71,14 @@ public:
     void stopBot();
     Bot* bot() const { return bot_.get(); }
 
+    // The folder the pictures go to (for a step that keeps a file of the
+    // game's beside them).
+    const std::string& pictureFolder() const { return pictureFolder_; }
+    void setPictureFolder(const std::string& folder) { pictureFolder_ = folder; }
+
 private:
     std::unique_ptr<Bot> bot_;
+    std::string pictureFolder_;
 };
 
 // The data folder of a tour: a fresh temporary one unless VELVO_DATA_DIR

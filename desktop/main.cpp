@@ -19,7 +19,7 @@ std::unique_ptr<Autoplay> autoplay;
 ve::Application* makeApplication(const velvo::ShellOptions& options) {
     PlatformManager::registerDefaultHelper([] { return std::make_shared<DesktopNativeHelper>(); });
     if (options.demo == "lists") return velvo::createListsDemo();
-    if (options.fakeAds) PlatformManager::configure({.fakeAds = true});
+    PlatformManager::configure({.fakeAds = options.fakeAds, .haptics = options.haptics, .headless = options.headless});
     if (options.autoplay) {
         BotSettings bot;
         bot.miss_chance = options.botMiss;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/SpaceDirector.h"
 #include "combat/Player.h"
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
@@ -13,6 +14,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
@@ -30,6 +32,9 @@
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 #include "scenes/SceneFade.h"
+#include "scenes/SettingsLayer.h"
+#include "scenes/ShareLayer.h"
+#include "scenes/ShareSquare.h"
 #include "widgets/SPTimers.h"
 
 namespace {
@@ -393,7 +398,7 @@ void GameScene::didSelect_gameover_video() {
         AdManager::getInstance()->show_VideoAd(WATCH_VIDEO_TYPE_GAMEOVER_COINS);
 }
 
-void GameScene::didSelect_gameover_share() { share(0); }
+void GameScene::didSelect_gameover_share() { didSelect_menu_share(); }
 
 // ---- level completed -------------------------------------------------------
 
@@ -675,15 +680,86 @@ void GameScene::refresh_blacklist_button_animation() {
 void GameScene::didSelect_menu_shop() { notYetBuilt("weapon shop"); }
 void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
 void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
-void GameScene::didSelect_settings() { notYetBuilt("settings"); }
-void GameScene::didSelect_menu_share() { share(0); }
-void GameScene::share(int) { notYetBuilt("share"); }
+void GameScene::didSelect_settings() {
+    if (settings_ || leaving_) return;
+    settings_ = SettingsLayer::create();
+    if (!settings_) return;
+    settings_->animateOnEnter(true);
+    settings_->setDelegate(this);
+    settings_->onBack = [this] { didSelect_back_settings(); };
+    settings_->onGiveCoins = [this](int amount, float delay) { give_coins_from_settings(amount, delay); };
+    overlay_->addChild(settings_.get(), kSettingsZ);
+}
+
+void GameScene::didSelect_back_settings() {
+    if (!settings_) return;
+    settings_->setDelegate(nullptr);
+    settings_->removeFromParent();
+    settings_.reset();
+}
+
+// ---- sharing -------------------------------------------------------------------
+
+void GameScene::didSelect_menu_share() {
+    if (share_ || leaving_) return;
+    share_ = ShareLayer::create();
+    if (!share_) return;
+    share_->onClose = [this] { didSelect_share_close(); };
+    share_->onShare = [this] { didSelect_share_share(); };
+    overlay_->addChild(share_.get(), kShareZ);
+    share_->prepare();
+}
+
+void GameScene::didSelect_share_close() {
+    if (share_) share_->removeFromParent();
+    share_.reset();
+}
+
+void GameScene::didSelect_share_share() { share(kShareCard); }
+
+void GameScene::share(int type) {
+    ve::EventDispatcher* touches = director()->getEventDispatcher();
+    touches->setEnabled(false);
+    // Not bound to this scene: whatever scene runs when the report comes
+    // needs its touches back.
+    PlatformManager::setShareDidFinishCallBack(
+        [](bool) { ve::Director::getInstance()->getEventDispatcher()->setEnabled(true); });
+    // The flash needs a running scene to show on; its end carries the share on.
+    if (!director()->getRunningScene()) {
+        shareAfterFlash(type);
+        return;
+    }
+    ve::RefPtr<GameScene> self(this);
+    SpaceDirector::flashScreen([self, type] { self->shareAfterFlash(type); });
+}
+
+void GameScene::shareAfterFlash(int type) {
+    auto touchesBack = [] { director()->getEventDispatcher()->setEnabled(true); };
+    if (type != kShareCard) {
+        ve::log("share: nothing to share for type %d", type);
+        touchesBack();
+        return;
+    }
+    const std::string text = Game::getShareText();
+    const std::string path = ve::FileUtils::getInstance()->getWritablePath() + ShareSquare::kSnapshotFile;
+    ve::Node* root = getScene() ? static_cast<ve::Node*>(getScene()) : static_cast<ve::Node*>(this);
+    if (!ShareSquare::saveSnapshot(root, path)) {
+        // The writer logged why; without a picture there is nothing to hand over.
+        touchesBack();
+        return;
+    }
+    PlatformManager::share(path, text);
+}
 void GameScene::open_dailyReward() {
     Game::getInstance()->setOpenDailyRewardASAP(false);
     notYetBuilt("daily reward");
 }
 
-void GameScene::settings_did_change(int setting) { Settings::setStateOn(setting, !Settings::getStateOn(setting)); }
+void GameScene::settings_did_change(int setting) {
+    Settings::setStateOn(setting, !Settings::getStateOn(setting));
+    if (setting == SETTINGS_TYPE_MUSIC && Settings::getStateOn(setting) && !SoundDirector::is_music_playing())
+        SoundDirector::playBgMusic(kMenuMusic, true);
+}
 
 bool GameScene::check_daily_reward_to_spawn() {
     const int period = DailyRewards::getDailyRewardsCollected() > 0 ? kDailyPeriod : kDailyPeriodFirst;
@@ -772,6 +848,12 @@ void GameScene::didSelect_exit_layer_no() { closeExitDialog(); }
 
 void GameScene::onKeyReleased() {
     if (!gameplay_ || leaving_) return;
+    // The weapon shop and the outfits come first once they are built; then
+    // the settings.
+    if (settings_) {
+        didSelect_back_settings();
+        return;
+    }
     if (exit_) {
         closeExitDialog();
         return;

@@ -20,6 +20,7 @@
 #include "progression/ShopManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/RunTally.h"
+#include "scenes/SettingsDelegate.h"
 
 class CoinsAmmountSprite;
 class CoinsGiveLayer;
@@ -29,6 +30,8 @@ class GameOverLayer;
 class Gameplayb2d;
 class HudLayer;
 class RatePopup;
+class SettingsLayer;
+class ShareLayer;
 namespace ve {
 class Scene;
 }
@@ -37,7 +40,8 @@ class GameScene : public GameLayer,
                   public GameplayDelegate,
                   public ShopManagerDelegate,
                   public AdManagerDelegate,
-                  public PlayServicesListener {
+                  public PlayServicesListener,
+                  public SettingsDelegate {
 public:
     static constexpr int kLayerTag = node_tag::kMainLayer;
 
@@ -66,6 +70,8 @@ public:
     static constexpr int kSlideBackTag = 12;
     // The HUD buttons' pulse.
     static constexpr int kPulseTag = 1;
+    // share(type): the result card.
+    static constexpr int kShareCard = 1;
 
     // A new scene with a new main layer, prepared for a run: the menu, waiting
     // for the starting tap. Autoreleased.
@@ -91,6 +97,8 @@ public:
     ExitLayer* exitLayer() const { return exit_.get(); }
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
+    ShareLayer* shareLayer() const { return share_.get(); }
+    SettingsLayer* settingsLayer() const { return settings_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -118,6 +126,7 @@ public:
     void didSelect_menu_outfits();
     void didSelect_menu_bosslist();
     void didSelect_settings();
+    void didSelect_back_settings();
     void didSelect_menu_share();
     void didSelect_menu_leaderboards();
     void didSelect_menu_rate();
@@ -126,6 +135,14 @@ public:
     void didSelect_rate_sure();
     bool check_daily_reward_to_spawn();
     void open_dailyReward();
+    // The share overlay's buttons.
+    void didSelect_share_close();
+    void didSelect_share_share();
+    // Type 1 shares the result card: touch dispatch goes off until the
+    // platform reports the share finished (or at once when nothing could be
+    // shared); after the white flash a fresh card is rendered into
+    // "snapshot.png" in the writable folder and handed with the share text
+    // to the platform.
     void share(int type);
 
     // ---- coins ----
@@ -164,7 +181,9 @@ public:
     void shop_item_selected_didchange(SHOP_ITEM item) override;
     void ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STATE state) override;
     void onConnectionStatusChanged(int status) override;
-    void settings_did_change(int setting);
+    // Flips the switch. Music switched on with no tune playing starts the
+    // menu's tune, so the player hears the switch at once.
+    void settings_did_change(int setting) override;
 
     // Stored "rate_delay_counter" and "pressed_rate" live with the rate popup.
     static constexpr int kVideoCoins = 35;
@@ -196,6 +215,7 @@ private:
     // Pays, without the burst, the video coins not granted yet.
     void payUnpaidVideoCoins();
     void playHitFlash();
+    void shareAfterFlash(int type);
     void pulse(SPButton* button, bool on);
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
@@ -217,6 +237,8 @@ private:
     ve::RefPtr<ExitLayer> exit_;
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
+    ve::RefPtr<ShareLayer> share_;
+    ve::RefPtr<SettingsLayer> settings_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};

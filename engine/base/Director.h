@@ -30,10 +30,11 @@ public:
     // nothing else holds it, it is freed.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const;
-    // Releases the running scene and everything queued: actions, schedules,
-    // event listeners, the autorelease pool and the texture cache; switches
-    // event dispatch back on; flushes the settings store (tests, quit). The
-    // director stays usable afterwards.
+    // Releases the running scene and everything queued for it: actions,
+    // schedules, event listeners, the autorelease pool and the texture cache;
+    // switches event dispatch back on; flushes the settings store (tests,
+    // quit). Reports from other threads already queued for the game thread
+    // stay and run at the next update. The director stays usable afterwards.
     void end();
     // The game asks the application to close; the shell ends its loop after
     // the frame (the store is flushed as on any quit).

@@ -26,8 +26,9 @@ TEST(Tour, WritesOnePictureOfTheWindowSizePerScreenAndLeavesNoDataBehind) {
     EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the tour's own data folder is left behind";
 
     const auto& steps = velvo::tourSteps();
-    const std::vector<std::string> expected = {"loading",  "rate_popup", "menu",    "exit_menu", "run_hud",
-                                               "exit_run", "boss",       "continue", "gameover", "coins_given"};
+    const std::vector<std::string> expected = {"loading",  "rate_popup",  "menu",     "settings", "settings_haptics",
+                                               "share",    "shared",      "exit_menu", "run_hud", "exit_run",
+                                               "boss",     "continue",    "gameover", "coins_given"};
     std::vector<std::string> names;
     for (const auto& step : steps) names.push_back(step.screen);
     for (const std::string& name : expected)
@@ -44,6 +45,11 @@ TEST(Tour, WritesOnePictureOfTheWindowSizePerScreenAndLeavesNoDataBehind) {
         EXPECT_EQ(picture->getPixelsHigh(), 640) << file;
     }
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), std::ptrdiff_t(lines)) << run.output;
+    // The shared card itself is kept beside the pictures, at the window's size.
+    ve::Texture2D* card = ve::TextureCache::getInstance()->addImage(shots + "/snapshot.png");
+    ASSERT_NE(card, nullptr) << "the shared picture was not kept";
+    EXPECT_EQ(card->getPixelsWide(), 360);
+    EXPECT_EQ(card->getPixelsHigh(), 640);
     ve::TextureCache::getInstance()->removeAllTextures();
     ve::AutoreleasePool::current().drain();
 }

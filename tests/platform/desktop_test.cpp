@@ -97,18 +97,113 @@ TEST_F(DesktopTest, FakeAdsPlayASimulatedVideoAndReportItWatched) {
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
 }
 
-TEST_F(DesktopTest, ShareReportsTheSheetClosedOnTheNextPass) {
-    int finished = 0;
-    PlatformManager::setShareDidFinishCallBack([&](bool done) { finished += done ? 1 : 100; });
-    velvo_test::writeFile(inFolder("snapshot.png"), "picture");
-    PlatformManager::share(inFolder("snapshot.png"), "I've just scored 3");
-    EXPECT_EQ(finished, 0);
+// Takes the display variables away while it lives.
+class NoDisplay {
+public:
+    NoDisplay() {
+        for (Saved& v : saved_) {
+            const char* value = std::getenv(v.name);
+            v.had = value != nullptr;
+            if (value) v.value = value;
+            ::unsetenv(v.name);
+        }
+    }
+    ~NoDisplay() {
+        for (const Saved& v : saved_)
+            if (v.had) ::setenv(v.name, v.value.c_str(), 1);
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool had = false;
+        std::string value;
+    };
+    Saved saved_[2] = {{"DISPLAY"}, {"WAYLAND_DISPLAY"}};
+};
+
+// A stand-in opener that records how many arguments it got and the first.
+// Written to `opener`, whose path it answers.
+std::string recordingOpener(const std::string& opener, const std::string& record) {
+    velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
+    ::chmod(opener.c_str(), 0755);
+    return opener;
+}
+
+// The lines the opener recorded, once `expected` have arrived (the openers
+// run on their own; bounded by the event limit).
+std::string openerLines(const std::string& record, long expected) {
+    velvo_test::waitUntil([&] {
+        const std::string text = readFile(record);
+        return std::count(text.begin(), text.end(), '\n') >= expected;
+    });
+    return readFile(record);
+}
+
+TEST_F(DesktopTest, ShareKeepsThePictureWritesTheTextBesideItShowsThePictureAndReports) {
+    std::vector<bool> finished;
+    PlatformManager::setShareDidFinishCallBack([&](bool done) { finished.push_back(done); });
+    const std::string record = inFolder("opened.txt");
+    const std::string picture = inFolder("snapshot.png");
+    velvo_test::writeFile(picture, "picture");
+
+    // With a display: the picture goes to the opener as its one argument.
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(inFolder("opener.sh"), record), false));
+    touch().setEnabled(false);
+    PlatformManager::share(picture, "I've just scored 3 in #Velvo game!");
+    EXPECT_TRUE(finished.empty()) << "reported before a scheduler pass";
     deliver();
-    EXPECT_EQ(finished, 1);
-    PlatformManager::share(inFolder("missing.png"), "text");  // still reported: touch must come back
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_EQ(readFile(inFolder("snapshot.txt")), "I've just scored 3 in #Velvo game!\n");
+    EXPECT_EQ(readFile(picture), "picture") << "the picture is kept as it was";
+    EXPECT_EQ(openerLines(record, 1), "1|" + picture + "\n");
+
+    // Without a display: only the log says where the picture is.
+    const NoDisplay noDisplay;
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(inFolder("opener.sh"), record), true));
+    velvo_test::LogCapture log;
+    PlatformManager::share(picture, "again");
     deliver();
-    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(finished, (std::vector<bool>{true, true}));
+    EXPECT_EQ(log.countContaining(picture), 2u) << "shared, and no display to show it on";
+    EXPECT_EQ(readFile(inFolder("snapshot.txt")), "again\n");
+
+    // A headless run shows nothing either, display or not.
+    PlatformManager::configure({.headless = true});
+    PlatformManager::setNativeHelper(std::make_shared<DesktopNativeHelper>(recordingOpener(inFolder("opener.sh"), record), false));
+    PlatformManager::share(picture, "headless");
+    deliver();
+    EXPECT_EQ(finished, (std::vector<bool>{true, true, true}));
+
+    // A missing picture is still answered, so touch dispatch comes back.
+    PlatformManager::share(inFolder("missing.png"), "text");
+    deliver();
+    EXPECT_EQ(finished, (std::vector<bool>{true, true, true, false}));
+    EXPECT_FALSE(std::filesystem::exists(inFolder("missing.txt")));
+    EXPECT_EQ(readFile(record), "1|" + picture + "\n");
     PlatformManager::setShareDidFinishCallBack(nullptr);
+}
+
+TEST_F(DesktopTest, SharedTextSitsBesideThePictureUnderItsName) {
+    EXPECT_EQ(DesktopNativeHelper::sharedTextPath("/data/snapshot.png"), "/data/snapshot.txt");
+    EXPECT_EQ(DesktopNativeHelper::sharedTextPath("/data/card"), "/data/card.txt");
+    EXPECT_EQ(DesktopNativeHelper::sharedTextPath("/da.ta/card"), "/da.ta/card.txt");
+}
+
+TEST_F(DesktopTest, HapticsExistOnlyWithTheOptionAndEachVibrationIsRecorded) {
+    auto desktop = std::make_shared<DesktopNativeHelper>();
+    PlatformManager::setNativeHelper(desktop);
+    EXPECT_FALSE(PlatformManager::haptic_available());
+    PlatformManager::vibrate(2);
+    EXPECT_TRUE(desktop->vibrations().empty()) << "a device without haptics does not vibrate";
+
+    PlatformManager::configure({.haptics = true});
+    EXPECT_TRUE(PlatformManager::haptic_available());
+    velvo_test::LogCapture log;
+    PlatformManager::vibrate(2);
+    PlatformManager::vibrate(3);
+    EXPECT_EQ(desktop->vibrations(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(log.countContaining("vibrate"), 2u);
 }
 
 TEST_F(DesktopTest, CallBackStoredWhenTheReportRunsIsTheOneCalled) {
@@ -136,12 +231,8 @@ public:
 };
 
 TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
-    // A stand-in opener that records how many arguments it got and the first.
     const std::string record = inFolder("opened.txt");
-    const std::string opener = inFolder("opener.sh");
-    velvo_test::writeFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record + "'\n");
-    ::chmod(opener.c_str(), 0755);
-    auto desktop = std::make_shared<AskedDesktop>(opener, false);
+    auto desktop = std::make_shared<AskedDesktop>(recordingOpener(inFolder("opener.sh"), record), false);
     PlatformManager::setNativeHelper(desktop);
     velvo_test::LogCapture log;
 
@@ -163,17 +254,11 @@ TEST_F(DesktopTest, PagesOpenThroughTheOpenerAsOneArgument) {
     EXPECT_EQ(desktop->asked, expectedAsks) << "a page that is not a promotion asks for nothing";
     EXPECT_EQ(log.countContaining("refused to open"), refused.size()) << log.all();
     EXPECT_EQ(log.countContaining("cannot start"), 0u) << log.all();
-    auto lines = [&] {
-        const std::string text = readFile(record);
-        return std::count(text.begin(), text.end(), '\n');
-    };
-    EXPECT_TRUE(velvo_test::waitUntil([&] { return lines() >= 3; })) << "the openers never wrote";
-
-    const std::string text = readFile(record);
+    const std::string text = openerLines(record, 3);
     EXPECT_NE(text.find("1|https://www.facebook.com/velvogame\n"), std::string::npos) << text;
     EXPECT_NE(text.find("1|https://velvo.example/games/10\n"), std::string::npos) << text;
     EXPECT_NE(text.find("1|https://x.example/;touch${IFS}"), std::string::npos) << text;
-    EXPECT_EQ(lines(), 3) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
     EXPECT_FALSE(std::filesystem::exists(inFolder("pwned"))) << "the address went through a shell";
 }
 
