@@ -9,8 +9,12 @@
 #include "engine/platform_testing.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "support/ServiceFixture.h"
 
 namespace {
+
+// The screenshots are read back as pictures; the reset lets them go.
+using ListsDemo = velvo_test::EngineServicesTest;
 
 struct Outcome {
     int status = -1;
@@ -41,7 +45,7 @@ ve::Color4B pixelAt(const std::string& file, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-TEST(ListsDemo, RunsHeadlessAndItsScriptTurnsThePage) {
+TEST_F(ListsDemo, RunsHeadlessAndItsScriptTurnsThePage) {
     velvo_test::TempFolder folder;
     const std::string shots = folder.path() + "shots";
     const Outcome run = runVelvo(folder.path(), "--headless --demo lists --frames 120 --every 30 --screenshots '" + shots + "'");
@@ -53,10 +57,9 @@ TEST(ListsDemo, RunsHeadlessAndItsScriptTurnsThePage) {
     // once the script's swipe has turned it.
     EXPECT_EQ(pixelAt(shots + "/frame_000030.png", 60, 160), ve::Color4B(232, 93, 117, 255));
     EXPECT_EQ(pixelAt(shots + "/frame_000120.png", 60, 160), ve::Color4B(247, 178, 43, 255));
-    ve::TextureCache::getInstance()->removeAllTextures();
 }
 
-TEST(ListsDemo, AnUnknownDemoIsRefused) {
+TEST_F(ListsDemo, AnUnknownDemoIsRefused) {
     velvo_test::TempFolder folder;
     const Outcome run = runVelvo(folder.path(), "--headless --demo nothing --frames 1");
     EXPECT_EQ(WEXITSTATUS(run.status), 2);
