@@ -17,8 +17,10 @@
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
 #include "platform/AdManager.h"
+#include "combat/BlackList.h"
 #include "progression/DailyRewards.h"
 #include "progression/Missions.h"
+#include "progression/PendingBonusMachine.h"
 #include "progression/SPWorldTime.h"
 #include "progression/Shop.h"
 #include "scenes/CoinsAmmountSprite.h"
@@ -30,6 +32,8 @@
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 #include "scenes/SceneFade.h"
+#include "scenes/rewards/BonusMachineLayer.h"
+#include "scenes/rewards/BossListLayer.h"
 #include "widgets/SPTimers.h"
 
 namespace {
@@ -198,8 +202,19 @@ void GameScene::game_prepare() {
 
     bool bossListOpen = false;
     std::vector<BlackListEntry> list = ShopManager::getInstance()->get_all_black_list_items();
-    if (!list.empty() && std::all_of(list.begin(), list.end(), [](const BlackListEntry& e) { return e.defeated; })) {
+    if (std::optional<PendingBonusMachine> kept = PendingBonusMachine::load()) {
+        // A machine the last launch did not finish comes back before anything else.
+        kept->finish_claim();
+        openBonusMachine();
+        bossListOpen = true;  // no rate popup over the machine either
+    } else if (!list.empty() &&
+               std::all_of(list.begin(), list.end(), [](const BlackListEntry& e) { return e.defeated; })) {
         didSelect_menu_bosslist();
+        // Claiming is the only way on from here.
+        if (bossList_ && bossList_->getCloseButton()) {
+            bossList_->getCloseButton()->setActive(false);
+            bossList_->getCloseButton()->setVisible(false);
+        }
         bossListOpen = true;
     }
     if (!check_daily_reward_to_spawn() && RatePopup::dueOnPreparation(bossListOpen)) open_rate_popup();
@@ -543,6 +558,11 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
             AdManager::getInstance()->fetch_VideoAd(WATCH_VIDEO_TYPE_SHOP);
         });
         return;
+    case WATCH_VIDEO_STATE_FAILED:
+        // A failed video of the bonus machine has hidden the offer already:
+        // left alone the machine would have no button left.
+        if (type != WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) return;
+        [[fallthrough]];
     case WATCH_VIDEO_STATE_CLOSED:
         later(kVideoRewardDelay, [this, type] {
             videoEndedWithoutReward(type);
@@ -566,7 +586,9 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
         grantVideoCoins();
         refresh_gunstore_button_animation();
         break;
-    case WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN: notYetBuilt("bonus machine (spin again)"); break;
+    case WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN:
+        if (machine_) machine_->didSelectSpin();
+        break;
     case WATCH_VIDEO_TYPE_GAMEOVER_COINS:
         grantVideoCoins();
         if (gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
@@ -577,7 +599,7 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
 
 void GameScene::videoEndedWithoutReward(WATCH_VIDEO_TYPE type) {
     if (type == WATCH_VIDEO_TYPE_GAMEOVER_COINS && gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
-    if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) notYetBuilt("bonus machine (end)");
+    if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) bossListMachineCompleted();
 }
 
 void GameScene::showCoinsLayer(int amount) {
@@ -652,7 +674,53 @@ void GameScene::refresh_blacklist_button_animation() {
 
 void GameScene::didSelect_menu_shop() { notYetBuilt("weapon shop"); }
 void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
-void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
+template <class Screen>
+Screen* GameScene::openInSlot(ve::RefPtr<Screen>& slot, int z) {
+    if (slot) return nullptr;
+    slot = Screen::create();
+    if (slot) overlay_->addChild(slot.get(), z);
+    return slot.get();
+}
+
+void GameScene::didSelect_menu_bosslist() {
+    if (!openInSlot(bossList_, kBossListZ)) return;
+    bossList_->prepare();
+    bossList_->onBack = [this] { didSelect_back_bosslist(); };
+    bossList_->onMachine = [this] { didSelectBossListMachine(); };
+}
+
+void GameScene::didSelect_back_bosslist() {
+    if (bossList_) bossList_->removeFromParent();
+    bossList_.reset();
+}
+
+void GameScene::didSelectBossListMachine() {
+    didSelect_back_bosslist();
+    openBonusMachine();
+}
+
+void GameScene::openBonusMachine() {
+    if (!openInSlot(machine_, kBonusMachineZ)) return;
+    machine_->prepare();
+    machine_->onWin = [this](BONUS_INF0 info) { didWinBossListMachine(info); };
+    machine_->onEnd = [this] { bossListMachineCompleted(); };
+    refresh_blacklist_button_animation();
+    PlatformManager::logEvent("BOSS_LIST", "REWARAD_NUMBER",
+                              std::to_string(ShopManager::getInstance()->get_current_blacklist_num()));
+}
+
+void GameScene::didWinBossListMachine(BONUS_INF0 info) {
+    if (!bonus_machine::pay(info)) return;
+    refreshCoinCounter(false);
+    if (info.type == BONUS_INF0::kGun && gameplay_) gameplay_->refresh_player_gun();
+}
+
+void GameScene::bossListMachineCompleted() {
+    if (leaving_) return;
+    PendingBonusMachine::clear();
+    if (gameplay_) Game::getInstance()->setGameScoreOnGameOver(gameplay_->getScore());
+    replaceWithNewScene();
+}
 void GameScene::didSelect_settings() { notYetBuilt("settings"); }
 void GameScene::didSelect_menu_share() { share(0); }
 void GameScene::share(int) { notYetBuilt("share"); }
@@ -750,6 +818,11 @@ void GameScene::didSelect_exit_layer_no() { closeExitDialog(); }
 
 void GameScene::onKeyReleased() {
     if (!gameplay_ || leaving_) return;
+    if (bossList_ && !machine_) {
+        SPButton* close = bossList_->getCloseButton();
+        if (close && close->isActive()) didSelect_back_bosslist();
+        return;
+    }
     if (exit_) {
         closeExitDialog();
         return;

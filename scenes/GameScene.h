@@ -17,10 +17,13 @@
 #include "gameplay/GameplayDelegate.h"
 #include "platform/AdManagerDelegate.h"
 #include "platform/PlatformManager.h"
+#include "progression/BonusMachineRules.h"
 #include "progression/ShopManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/RunTally.h"
 
+class BonusMachineLayer;
+class BossListLayer;
 class CoinsAmmountSprite;
 class CoinsGiveLayer;
 class ContinueLayer;
@@ -91,6 +94,8 @@ public:
     ExitLayer* exitLayer() const { return exit_.get(); }
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
+    BossListLayer* bossListLayer() const { return bossList_.get(); }
+    BonusMachineLayer* bonusMachineLayer() const { return machine_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -117,6 +122,13 @@ public:
     void didSelect_menu_shop();
     void didSelect_menu_outfits();
     void didSelect_menu_bosslist();
+    void didSelect_back_bosslist();
+    // The boss list's claim: the list goes, the bonus machine opens.
+    void didSelectBossListMachine();
+    // Pays a spin's prize once (a prize already paid is not paid again).
+    void didWinBossListMachine(BONUS_INF0 info);
+    // The machine's end: a new scene that keeps the score.
+    void bossListMachineCompleted();
     void didSelect_settings();
     void didSelect_menu_share();
     void didSelect_menu_leaderboards();
@@ -195,6 +207,11 @@ private:
     void grantVideoCoins();
     void playHitFlash();
     void pulse(SPButton* button, bool on);
+    void openBonusMachine();
+    // Creates the screen into its empty slot on the overlay at `z`; null (and
+    // nothing made) when the slot is taken or the screen cannot be built.
+    template <class Screen>
+    Screen* openInSlot(ve::RefPtr<Screen>& slot, int z);
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
     void count(GameplayReport report) { ++reports_[static_cast<int>(report)]; }
@@ -214,6 +231,8 @@ private:
     ve::RefPtr<ExitLayer> exit_;
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
+    ve::RefPtr<BossListLayer> bossList_;
+    ve::RefPtr<BonusMachineLayer> machine_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};

@@ -78,10 +78,20 @@ protected:
     // Launches the application with the bot attached and lets the bot tap
     // through the start-up and the main scene into a started run.
     void launch(uint64_t seed = kSeed) {
+        startApp(seed, "", {});
+        ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
+            << "the bot did not get from the start-up screen into a run";
+    }
+
+    // Launches the application with the bot attached, in `folder` (a fresh
+    // one when empty; a given one is kept), after `before` has written what
+    // the player's data should hold (the folder is the writable one then).
+    // Returns once the application has started; the bot carries on from there.
+    void startApp(uint64_t seed, const std::string& folder, const std::function<void()>& before) {
         shutDown();
-        folder_ = std::make_unique<velvo_test::TempFolder>();
+        if (folder.empty()) folder_ = std::make_unique<velvo_test::TempFolder>();
         ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_->path());
+        files->setWritablePath(folder.empty() ? folder_->path() : folder);
         files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
         files->setSearchPaths({});
         files->clearMisses();
@@ -104,13 +114,17 @@ protected:
         director()->setFrameSize({450, 800});
         ve::Random::seed(seed);
         RunTally::reset();
+        if (before) {
+            before();
+            ve::UserDefault::getInstance()->flush();
+            ve::UserDefault::reset();
+            ShopManager::getInstance()->preload();
+        }
 
         app_ = std::make_unique<AppDelegate>();
+        launched_ = true;
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
         bot.attach();
-        ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
-            << "the bot did not get from the start-up screen into a run";
-        launched_ = true;
     }
 
     // Ends the application; the assets every run needed must all have been found.
@@ -178,6 +192,7 @@ protected:
         return {playerOnScreen(), g->getScore(), g->kills, g->player_shots.size() + g->enemy_shots.size()};
     }
     static int storedInt(const char* key) { return SPUserDefault::getInstance()->getIntegerForKey(key, 0); }
+    ScriptedNativeHelper& device() { return *device_; }
 
     Bot bot;
 
