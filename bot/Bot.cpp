@@ -14,8 +14,10 @@
 #include "scenes/ContinueLayer.h"
 #include "scenes/GameOverLayer.h"
 #include "scenes/GameScene.h"
+#include "scenes/RatePopup.h"
 #include "scenes/rewards/BonusMachineLayer.h"
 #include "scenes/rewards/BossListLayer.h"
+#include "scenes/rewards/DailyRewardLayer.h"
 
 namespace {
 
@@ -125,7 +127,8 @@ Enemy* Bot::target() const {
 Bot::Screen Bot::look() const {
     if (const GameScene* main = GameScene::find(scene_.get())) {
         if (main->exitLayer()) return Screen::Busy;
-        if (main->bonusMachineLayer() || main->bossListLayer()) return Screen::Rewards;
+        if (main->ratePopup() || main->bonusMachineLayer() || main->bossListLayer() || main->dailyRewardLayer())
+            return Screen::Rewards;
         if (main->continueLayer()) return Screen::Continue;
         if (main->gameOverLayer()) return Screen::GameOver;
     }
@@ -209,7 +212,9 @@ bool shown(const SPButton* button) {
 } // namespace
 
 SPButton* Bot::rewardsButton(const GameScene& main, bool& mustRest) const {
-    // The topmost of the reward screens is the one a person looks at.
+    // The topmost of these screens is the one a person looks at; the rate
+    // popup is declined.
+    if (RatePopup* rate = main.ratePopup()) return rate->getNoThanksButton();
     if (BossListLayer* list = main.bossListLayer()) {
         // The claim button pulses for as long as it is there.
         mustRest = false;
@@ -225,6 +230,8 @@ SPButton* Bot::rewardsButton(const GameScene& main, bool& mustRest) const {
         SPButton* no = machine->getNoThanksButton();
         return no->getLabel() && no->getLabel()->getDisplayedOpacity() == 255 ? no : nullptr;
     }
+    if (DailyRewardLayer* reward = main.dailyRewardLayer())
+        return reward->getOkShown() ? reward->getOkButton() : nullptr;
     return nullptr;
 }
 

@@ -34,6 +34,7 @@
 #include "scenes/SceneFade.h"
 #include "scenes/rewards/BonusMachineLayer.h"
 #include "scenes/rewards/BossListLayer.h"
+#include "scenes/rewards/DailyRewardLayer.h"
 #include "widgets/SPTimers.h"
 
 namespace {
@@ -726,19 +727,57 @@ void GameScene::didSelect_menu_share() { share(0); }
 void GameScene::share(int) { notYetBuilt("share"); }
 void GameScene::open_dailyReward() {
     Game::getInstance()->setOpenDailyRewardASAP(false);
-    notYetBuilt("daily reward");
+    if (!openInSlot(dailyReward_, kDailyRewardZ)) return;
+    dailyReward_->setCoinCounter(coins_.get());
+    dailyReward_->getOkButton()->setVoidTouchDownCallback([this] { didSelect_dailyreward_ok(); });
+    dailyReward_->onCollect = [this](int amount) { didCollectDailyReward(amount); };
+    dailyReward_->onGiftGun = [this](SHOP_ITEM gun) { didUnlockDailyGiftGun(gun); };
+    const int collected = DailyRewards::getDailyRewardsCollected();
+    PlatformManager::logEvent("DAILY REWARD", "COLLECTED_COUNT", std::to_string(collected));
+    if (collected > 4) PlatformManager::logEvent("DAILY REWARD", "COLLECTED_GUN", std::to_string(collected / 5));
+}
+
+void GameScene::didSelect_dailyreward_ok() {
+    if (dailyReward_) dailyReward_->removeFromParent();
+    dailyReward_.reset();
+    refresh_gunstore_button_animation();
+}
+
+void GameScene::didCollectDailyReward(int amount) {
+    // Paid and marked handed over in the same frame: one store snapshot holds both.
+    Game::addCoins(amount);
+    DailyRewards::set_granted();
+    refreshCoinCounter(true);
+}
+
+void GameScene::didUnlockDailyGiftGun(SHOP_ITEM gun) {
+    ShopManager* shop = ShopManager::getInstance();
+    // Owned already only when an earlier hand-over was cut short.
+    if (!shop->is_item_purchased(gun)) shop->set_item_purchase(gun);
+    shop->set_item_selected(gun);
+    shop->set_item_not_new(gun);
+    DailyRewards::set_granted();
+    if (hud_) hud_->refresh_guns_progress();
+    if (gameplay_) gameplay_->refresh_player_gun();
 }
 
 void GameScene::settings_did_change(int setting) { Settings::setStateOn(setting, !Settings::getStateOn(setting)); }
 
 bool GameScene::check_daily_reward_to_spawn() {
+    const bool inRun = gameplay_ && gameplay_->camera_follow;
+    // A reward committed but never handed over is owed whatever the clock says.
+    if (DailyRewards::get_ungranted() && !inRun) {
+        open_dailyReward();
+        return true;
+    }
     const int period = DailyRewards::getDailyRewardsCollected() > 0 ? kDailyPeriod : kDailyPeriodFirst;
     SPWorldTime* world = SPWorldTime::getInstance();
     if (!world->passed_timer_validation(DailyRewards::kTimerKey, period)) return false;
+    if (world->time_available()) DailyRewards::restart_timer_if_ahead(world->get_time());
     Game* game = Game::getInstance();
     if (world->time_available() && SPTimers::getInstance()->getTimeLeft(DailyRewards::kTimerKey, period) < 1)
         game->setOpenDailyRewardASAP(true);
-    if (!game->getOpenDailyRewardASAP() || (gameplay_ && gameplay_->camera_follow)) return false;
+    if (!game->getOpenDailyRewardASAP() || inRun) return false;
     open_dailyReward();
     return true;
 }

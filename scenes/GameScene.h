@@ -27,6 +27,7 @@ class BossListLayer;
 class CoinsAmmountSprite;
 class CoinsGiveLayer;
 class ContinueLayer;
+class DailyRewardLayer;
 class ExitLayer;
 class GameOverLayer;
 class Gameplayb2d;
@@ -96,6 +97,7 @@ public:
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
     BossListLayer* bossListLayer() const { return bossList_.get(); }
     BonusMachineLayer* bonusMachineLayer() const { return machine_.get(); }
+    DailyRewardLayer* dailyRewardLayer() const { return dailyReward_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -138,6 +140,10 @@ public:
     void didSelect_rate_sure();
     bool check_daily_reward_to_spawn();
     void open_dailyReward();
+    // The daily reward's hand-over: coins, or day five's gun (owned, worn, seen).
+    void didCollectDailyReward(int amount);
+    void didUnlockDailyGiftGun(SHOP_ITEM gun);
+    void didSelect_dailyreward_ok();
     void share(int type);
 
     // ---- coins ----
@@ -233,6 +239,7 @@ private:
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
     ve::RefPtr<BossListLayer> bossList_;
     ve::RefPtr<BonusMachineLayer> machine_;
+    ve::RefPtr<DailyRewardLayer> dailyReward_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};

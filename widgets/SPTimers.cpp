@@ -1,6 +1,7 @@
 #include "widgets/SPTimers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -67,7 +68,9 @@ void SPTimers::increaseTime(const std::string& name, int seconds) {
 int SPTimers::getTimeLeft(const std::string& name, int duration) const {
     const int start = getTimeStart(name);
     if (start == 0) return 0;
-    return duration + start - getTime(name);
+    // Wide arithmetic: a damaged start far from now must not wrap round.
+    const long long left = (long long)duration + start - getTime(name);
+    return int(std::clamp<long long>(left, INT_MIN, INT_MAX));
 }
 
 std::string SPTimers::getTimeLeft(const std::string& name, int duration, int format) const {

@@ -226,11 +226,6 @@ void BonusMachineCell::winner_cell_effect() {
     const float own = burstGlow_->getContentSize().width;
     if (own > 0) reward_effects::burst(burstGlow_.get(), kBurstGlowWidth * background_->getBoundingBox().size.width / own);
 
-    reward_effects::Sparks sparks;
-    sparks.count = kSparks;
-    sparks.degreesApart = kSparkAngle;
-    sparks.distance = kSparkDistance * size.width;
-    sparks.width = kSparkWidth * size.width;
-    sparks.z = kArrowZ;
-    reward_effects::sparks(this, {0.5f * size.width, 0.5f * size.height}, sparks);
+    reward_effects::sparks(this, {0.5f * size.width, 0.5f * size.height},
+                           {kSparks, kSparkAngle, kSparkDistance * size.width, kSparkWidth * size.width, kArrowZ});
 }

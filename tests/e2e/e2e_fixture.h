@@ -193,6 +193,7 @@ protected:
     }
     static int storedInt(const char* key) { return SPUserDefault::getInstance()->getIntegerForKey(key, 0); }
     ScriptedNativeHelper& device() { return *device_; }
+    AppDelegate& app() { return *app_; }
 
     Bot bot;
 

@@ -121,5 +121,43 @@ TEST_F(RewardsRun, WithAVideoTheSecondSpinPaysItsOwnPrizeOnce) {
     }
 }
 
+BONUS_INF0 prize(int type, int item, int coins) {
+    BONUS_INF0 p;
+    p.type = type;
+    if (type == BONUS_INF0::kGun) p.gun = SHOP_ITEM(item);
+    if (type == BONUS_INF0::kOutfit) p.outfit = SHOP_ITEM(item);
+    p.coins = coins;
+    return p;
+}
+
+TEST_F(RewardsRun, EachKindOfPrizeIsPaidToThePlayer) {
+    // Machines kept from a claim, each with its free spin on another kind.
+    for (const BONUS_INF0& big : {prize(BONUS_INF0::kOutfit, 10042, 0), prize(BONUS_INF0::kGun, 16, 0),
+                                  prize(BONUS_INF0::kCoins, 0, 100)}) {
+        SCOPED_TRACE(big.type);
+        startApp(kSeed, "", [&] {
+            writeBlackList({{20002, false}}, 5);
+            SPUserDefault::getInstance()->setIntegerForKey(PendingBonusMachine::kOutfitCooldownKey, 9);
+            PendingBonusMachine kept;
+            kept.list = 5;
+            kept.outcome.prizes = {prize(BONUS_INF0::kCoins, 0, 50), big, prize(BONUS_INF0::kCoins, 0, 75),
+                                   prize(BONUS_INF0::kCoins, 0, 25)};
+            kept.outcome.prizes[1].first_win = true;
+            kept.outcome.prizes[2].second_win = true;
+            kept.outcome.free_index = 1;
+            kept.outcome.video_index = 2;
+            kept.save();
+        });
+        bot.settings().start_runs = false;
+        ASSERT_TRUE(until([&] { return run() && run()->bonusMachineLayer(); }, kLaunchFrames)) << "it comes back";
+        const BONUS_INF0 free = run()->bonusMachineLayer()->getPrizes().at(1);
+        ASSERT_EQ(free.type, big.type);
+        const int coinsBefore = Game::getCoins();
+        ASSERT_TRUE(untilSceneReplaced(kMachineFrames));
+        expectPaidOnce({free}, coinsBefore);
+        shutDown();
+    }
+}
+
 } // namespace
 } // namespace e2e

@@ -142,16 +142,7 @@ TEST_F(BossListTest, UnknownBossesAndAnEmptyListStillGiveAScreen) {
 
 class BossListSceneTest : public ScreenTest {
 protected:
-    GameScene* runScene() {
-        // The loading cover of a process's first scene would take the taps.
-        Game::getInstance()->setDidShowLoading(true);
-        director()->end();
-        director()->runWithScene(GameScene::createScene());
-        step();
-        GameScene* main = GameScene::find(director()->getRunningScene());
-        EXPECT_NE(main, nullptr);
-        return main;
-    }
+    GameScene* runScene() { return runMainScene(); }
     static void backKey(GameScene* main) { main->onKeyReleased(); }
 };
 
