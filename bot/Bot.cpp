@@ -7,6 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/TimedInput.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "gameplay/Gameplayb2d.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-// Runs before node updates (priority 0), like a finger that lands before the
-// frame is simulated.
-constexpr int kLookPriority = -100;
+// Runs with the rest of the input, before node updates, like a finger that
+// lands before the frame is simulated.
+constexpr int kLookPriority = ve::kInputPriority;
 // A scene without a gameplay layer is searched again this often.
 constexpr int kSearchEveryFrames = 15;
 // After a trigger the gun may take a frame or two to fire (bursts); a person

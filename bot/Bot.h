@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <random>
 #include <functional>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/base/Ref.h"

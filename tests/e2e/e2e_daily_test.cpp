@@ -10,15 +10,15 @@
 
 #include "e2e/e2e_fixture.h"
 #include "progression/DailyRewards.h"
-#include "progression/worldtime_server.h"
 #include "scenes/rewards/DailyRewardCell.h"
+#include "support/LocalHttpServer.h"
 #include "scenes/rewards/DailyRewardLayer.h"
 #include "widgets/SPTimers.h"
 
 namespace e2e {
 namespace {
 
-using worldtime_test::ScriptedHttpServer;
+using velvo_test::LocalHttpServer;
 
 constexpr int kFirstPeriod = 240, kPeriod = 82800;
 
@@ -90,13 +90,13 @@ protected:
         return openings;
     }
 
-    static constexpr long kServerStart = 1'500'000'000;
-    ScriptedHttpServer server;
+    static constexpr long kServerStart = 1'700'000'000;
+    LocalHttpServer server;
     long deviceNow = 1'700'000'000;
 };
 
 TEST_F(DailyRun, TheRewardOpensByWorldTimeAndPaysOnce) {
-    startApp(kSeed, "", [this] { useServer(); });
+    startApp(kSeed, [this] { useServer(); });
     ASSERT_TRUE(untilSynced()) << "no reply from the local time server";
     const int started = SPTimers::getInstance()->getTimeStart(DailyRewards::kTimerKey);
     EXPECT_EQ(started, kServerStart) << "the first reply starts the timer";
@@ -121,7 +121,7 @@ TEST_F(DailyRun, TheRewardOpensByWorldTimeAndPaysOnce) {
 }
 
 TEST_F(DailyRun, DayFiveHandsOverItsGun) {
-    startApp(kSeed, "", [this] {
+    startApp(kSeed, [this] {
         useServer();
         SPUserDefault::getInstance()->setIntegerForKey("dailyRewardsIndex", 4);
         SPUserDefault::getInstance()->setIntegerForKey("dailyRewardsCollected", 4);
@@ -141,7 +141,7 @@ TEST_F(DailyRun, DayFiveHandsOverItsGun) {
 }
 
 TEST_F(DailyRun, MovingTheDeviceClockNeverBringsTheRewardForward) {
-    startApp(kSeed, "", [this] { useServer(); });
+    startApp(kSeed, [this] { useServer(); });
     ASSERT_TRUE(untilSynced());
     ASSERT_EQ(playFor(kFirstPeriod + 200).size(), 1u);
     const int collectedAt = SPTimers::getInstance()->getTimeStart(DailyRewards::kTimerKey);

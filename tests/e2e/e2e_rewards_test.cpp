@@ -71,7 +71,7 @@ private:
 };
 
 TEST_F(RewardsRun, TheLastBossOfAListLightsTheListAndItsMachinePaysOnce) {
-    startApp(kSeed, "", [] { writeBlackList({{20000, true}, {20006, true}, {20031, false}}, 1); });
+    startApp(kSeed, [] { writeBlackList({{20000, true}, {20006, true}, {20031, false}}, 1); });
     ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames));
     ve::RefPtr<GameScene> level(run());
     EXPECT_EQ(level->bossListLayer(), nullptr) << "one boss still stands";
@@ -106,7 +106,7 @@ TEST_F(RewardsRun, TheLastBossOfAListLightsTheListAndItsMachinePaysOnce) {
 TEST_F(RewardsRun, WithAVideoTheSecondSpinPaysItsOwnPrizeOnce) {
     for (uint64_t seed : {kSeed, kSeed + 1, kSeed + 2}) {
         SCOPED_TRACE(seed);
-        startApp(seed, "", [] { writeBlackList({{20000, true}, {20006, true}, {20031, true}}, 1); });
+        startApp(seed, [] { writeBlackList({{20000, true}, {20006, true}, {20031, true}}, 1); });
         device().videoAvailable = true;
         bot.settings().start_runs = false;
         ASSERT_TRUE(until([&] { return run() && run()->bonusMachineLayer(); }, kLaunchFrames));
@@ -135,7 +135,7 @@ TEST_F(RewardsRun, EachKindOfPrizeIsPaidToThePlayer) {
     for (const BONUS_INF0& big : {prize(BONUS_INF0::kOutfit, 10042, 0), prize(BONUS_INF0::kGun, 16, 0),
                                   prize(BONUS_INF0::kCoins, 0, 100)}) {
         SCOPED_TRACE(big.type);
-        startApp(kSeed, "", [&] {
+        startApp(kSeed, [&] {
             writeBlackList({{20002, false}}, 5);
             SPUserDefault::getInstance()->setIntegerForKey(PendingBonusMachine::kOutfitCooldownKey, 9);
             PendingBonusMachine kept;

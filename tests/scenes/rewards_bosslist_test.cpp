@@ -18,6 +18,7 @@
 #include "scenes/rewards/BonusMachineLayer.h"
 #include "scenes/rewards/BossListCell.h"
 #include "scenes/rewards/BossListLayer.h"
+#include "main_scene_fixture.h"
 #include "screens_fixture.h"
 #include "widgets/SPCollectionView.h"
 
@@ -140,9 +141,9 @@ TEST_F(BossListTest, UnknownBossesAndAnEmptyListStillGiveAScreen) {
 
 // ---- the main scene ---------------------------------------------------------
 
-class BossListSceneTest : public ScreenTest {
+class BossListSceneTest : public main_scene_test::MainSceneTest {
 protected:
-    GameScene* runScene() { return runMainScene(); }
+    GameScene* runScene() { return open(); }
     static void backKey(GameScene* main) { main->onKeyReleased(); }
 };
 

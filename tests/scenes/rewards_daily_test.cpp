@@ -16,6 +16,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/rewards/DailyRewardCell.h"
 #include "scenes/rewards/DailyRewardLayer.h"
+#include "main_scene_fixture.h"
 #include "screens_fixture.h"
 #include "widgets/SPCollectionView.h"
 #include "widgets/SPTimers.h"
@@ -26,18 +27,26 @@ using screens_test::ScreenTest;
 
 constexpr int kWorldNow = 900'000'000;
 
+// Network time known and the daily reward's timer world-synced, as after a sync.
+void useWorldTime() {
+    SPTimers::getInstance()->clear_world_timers();
+    SPTimers::getInstance()->set_timer_sync_world(DailyRewards::kTimerKey);
+    SPWorldTime::getInstance()->resetForTests();
+    SPWorldTime::getInstance()->setTime(kWorldNow);
+}
+void forgetWorldTime() {
+    SPWorldTime::getInstance()->resetForTests();
+    SPTimers::getInstance()->clear_world_timers();
+}
+
 class DailyTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        SPTimers::getInstance()->clear_world_timers();
-        SPTimers::getInstance()->set_timer_sync_world(DailyRewards::kTimerKey);
-        SPWorldTime::getInstance()->resetForTests();
-        SPWorldTime::getInstance()->setTime(kWorldNow);
+        useWorldTime();
     }
     void TearDown() override {
-        SPWorldTime::getInstance()->resetForTests();
-        SPTimers::getInstance()->clear_world_timers();
+        forgetWorldTime();
         ScreenTest::TearDown();
     }
     static void storeIndex(int index) { SPUserDefault::getInstance()->setIntegerForKey("dailyRewardsIndex", index); }
@@ -198,9 +207,18 @@ TEST_F(DailyTest, DamagedKeptRewardsAreDropped) {
 
 // ---- the main scene ---------------------------------------------------------
 
-class DailySceneTest : public DailyTest {
+class DailySceneTest : public main_scene_test::MainSceneTest {
 protected:
-    GameScene* runScene() { return runMainScene(); }
+    void SetUp() override {
+        MainSceneTest::SetUp();
+        useWorldTime();
+    }
+    void TearDown() override {
+        forgetWorldTime();
+        MainSceneTest::TearDown();
+    }
+    GameScene* runScene() { return open(); }
+    static void storeIndex(int index) { SPUserDefault::getInstance()->setIntegerForKey("dailyRewardsIndex", index); }
     static void synced() { SPWorldTime::getInstance()->setDidSyncAfterBackground(true); }
     static void timerStart(int start) { SPUserDefault::getInstance()->setIntegerForKey(DailyRewards::kTimerKey, start); }
 };

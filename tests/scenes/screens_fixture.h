@@ -12,13 +12,11 @@
 #include <string>
 
 #include "app/app_testing.h"
-#include "core/Game.h"
 #include "core/SoundDirector.h"
 #include "engine/base/Random.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "progression/ShopManager.h"
-#include "scenes/GameScene.h"
 #include "widgets/SPButton.h"
 
 namespace screens_test {
@@ -48,23 +46,14 @@ protected:
 
     // A fresh running scene on a window of `size` (points = pixels).
     void useScreen(ve::Size size) {
+        // A main scene's refused time request answers through the game
+        // thread's queue, which ending the director empties.
+        velvo_test::drainHttpRequests();
         director()->end();
         director()->setFrameSize(size);
         scene = ve::Scene::create();
         director()->runWithScene(scene);
         step();
-    }
-
-    // A new main scene running, as the game makes one; the loading cover of
-    // a process's first scene is skipped (it would take the taps).
-    GameScene* runMainScene() {
-        Game::getInstance()->setDidShowLoading(true);
-        director()->end();
-        director()->runWithScene(GameScene::createScene());
-        step();
-        GameScene* main = GameScene::find(director()->getRunningScene());
-        EXPECT_NE(main, nullptr);
-        return main;
     }
 
     // Adds the screen to the running scene and lets one frame enter it.
