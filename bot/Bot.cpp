@@ -15,6 +15,10 @@
 #include "scenes/ContinueLayer.h"
 #include "scenes/GameOverLayer.h"
 #include "scenes/GameScene.h"
+#include "scenes/RatePopup.h"
+#include "scenes/rewards/BonusMachineLayer.h"
+#include "scenes/rewards/BossListLayer.h"
+#include "scenes/rewards/DailyRewardLayer.h"
 
 namespace {
 
@@ -124,6 +128,8 @@ Enemy* Bot::target() const {
 Bot::Screen Bot::look() const {
     if (const GameScene* main = GameScene::find(scene_.get())) {
         if (main->exitLayer()) return Screen::Busy;
+        if (main->ratePopup() || main->bonusMachineLayer() || main->bossListLayer() || main->dailyRewardLayer())
+            return Screen::Rewards;
         if (main->continueLayer()) return Screen::Continue;
         if (main->gameOverLayer()) return Screen::GameOver;
     }
@@ -190,10 +196,44 @@ ve::Node* Bot::screenButton(Screen screen) const {
         button = settings_.take_continue ? offer->getContinueButton() : offer->getNoThanksButton();
     } else if (screen == Screen::GameOver && main->gameOverLayer()) {
         button = main->gameOverLayer()->getRestartButton();
+    } else if (screen == Screen::Rewards) {
+        button = rewardsButton(*main, mustRest);
     }
     // A person waits until the button has come to rest and can be pressed.
     if (!button || !button->isActive() || (mustRest && button->getNumberOfRunningActions() > 0)) return nullptr;
     return button;
+}
+
+namespace {
+bool shown(const SPButton* button) {
+    for (const ve::Node* node = button; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return button->isActive();
+}
+} // namespace
+
+SPButton* Bot::rewardsButton(const GameScene& main, bool& mustRest) const {
+    // The topmost of these screens is the one a person looks at; the rate
+    // popup is declined.
+    if (RatePopup* rate = main.ratePopup()) return rate->getNoThanksButton();
+    if (BossListLayer* list = main.bossListLayer()) {
+        // The claim button pulses for as long as it is there.
+        mustRest = false;
+        if (list->getAllDefeated()) return list->getClaimButton();
+        return list->getCloseButton();
+    }
+    if (BonusMachineLayer* machine = main.bonusMachineLayer()) {
+        if (shown(machine->getOkButton())) return machine->getOkButton();
+        mustRest = false;
+        if (!shown(machine->getSpinAgainButton())) return nullptr;
+        if (settings_.take_spin_again) return machine->getSpinAgainButton();
+        // NO THANKS fades in a second after the offer.
+        SPButton* no = machine->getNoThanksButton();
+        return no->getLabel() && no->getLabel()->getDisplayedOpacity() == 255 ? no : nullptr;
+    }
+    if (DailyRewardLayer* reward = main.dailyRewardLayer())
+        return reward->getOkShown() ? reward->getOkButton() : nullptr;
+    return nullptr;
 }
 
 bool Bot::tick() {
@@ -218,8 +258,10 @@ bool Bot::tick() {
         tap();
         return true;
     case Screen::Continue:
-    case Screen::GameOver: {
-        if (!settings_.leave_game_over || framesOnScreen_ < settings_.reaction_frames) return false;
+    case Screen::GameOver:
+    case Screen::Rewards: {
+        const bool wanted = screen == Screen::Rewards ? settings_.leave_rewards : settings_.leave_game_over;
+        if (!wanted || framesOnScreen_ < settings_.reaction_frames) return false;
         ve::Node* button = screenButton(screen);
         if (!button) return false;
         tapButton(button);

@@ -8,8 +8,10 @@
 // head, as the plan says; without a plan every trigger aims at `aim`, or misses
 // on purpose with the chance `miss_chance` (drawn from the bot's own seeded
 // generator, so the game's own draws are left alone). The menu, the continue
-// offer (taken or declined) and the game-over screen (restart) get a tap on
-// the button a person would press, after a person's reaction time.
+// offer (taken or declined), the game-over screen (restart), the rate popup
+// (no thanks), the boss list (claim, or close), the bonus machine (spin again
+// or no thanks, then OK) and the daily reward (OK) get a tap on the button a
+// person would press, after a person's reaction time.
 //
 // The bot finds the gameplay layer in the running scene by itself, so it
 // plays whichever scene hosts the run. Game thread only.
@@ -25,7 +27,9 @@
 #include "engine/base/Types.h"
 
 class Enemy;
+class GameScene;
 class Gameplayb2d;
+class SPButton;
 namespace ve {
 class Node;
 class Scene;
@@ -51,6 +55,8 @@ struct BotSettings {
     bool start_runs = true;      // tap to start a run on the menu
     bool leave_game_over = true; // answer the continue offer and restart from the game-over screen
     bool take_continue = true;   // continue when offered, else tap NO THANKS
+    bool leave_rewards = true;   // decline the rate popup, claim the boss list, spin the machine, take the daily reward
+    bool take_spin_again = true; // watch the video for the machine's second spin, else tap NO THANKS
     float miss_chance = 0.0f;    // 0..1: a trigger without a plan misses on purpose this often
     uint32_t seed = 1;           // of the generator behind miss_chance
 };
@@ -95,7 +101,7 @@ public:
     static void tapAt(ve::Vec2 at);
 
 private:
-    enum class Screen { None, Menu, Turn, Busy, Continue, GameOver };
+    enum class Screen { None, Menu, Turn, Busy, Continue, GameOver, Rewards };
 
     void findGameplay(ve::Scene* running);
     Screen look() const;
@@ -108,6 +114,9 @@ private:
     void tapButton(ve::Node* button);
     // The button to press on a continue or game-over screen now, or null.
     ve::Node* screenButton(Screen screen) const;
+    // The button to press on the topmost reward screen now, or null;
+    // `mustRest` is cleared for buttons that pulse for as long as they show.
+    SPButton* rewardsButton(const GameScene& main, bool& mustRest) const;
 
     BotSettings settings_;
     std::vector<BotShot> plan_;

@@ -28,6 +28,9 @@
 #include "scenes/SettingsLayer.h"
 #include "scenes/ShareLayer.h"
 #include "scenes/ShareSquare.h"
+#include "scenes/rewards/BonusMachine.h"
+#include "scenes/rewards/BonusMachineLayer.h"
+#include "scenes/rewards/BossListLayer.h"
 #include "platform/PlatformManager.h"
 
 namespace velvo {
@@ -186,6 +189,70 @@ void keepSnapshotAndClose(TourWalk& w) {
     w.tap(w.scene()->shareLayer()->getCloseButton());
 }
 
+// ---- the boss list and its machine ---------------------------------------------
+
+// The boss list popped in, its list complete or not.
+bool bossListUp(const TourWalk& w, bool completed) {
+    const GameScene* s = w.scene();
+    BossListLayer* list = s ? s->bossListLayer() : nullptr;
+    return list && list->getAllDefeated() == completed && list->getPopup() &&
+           list->getPopup()->getNumberOfRunningActions() == 0 && !w.loadingScreen();
+}
+bool bossListStandingUp(const TourWalk& w) { return bossListUp(w, false); }
+bool bossListCompletedUp(const TourWalk& w) { return bossListUp(w, true); }
+
+BonusMachineLayer* machineOf(const TourWalk& w) { return w.scene() ? w.scene()->bonusMachineLayer() : nullptr; }
+
+// The light runs: spin `spin` (1 free, 2 the video's) is under way.
+bool machineSpinning(const TourWalk& w, int spin) {
+    BonusMachineLayer* m = machineOf(w);
+    return m && m->getSpins() == spin && m->getMachine()->isSpinning();
+}
+bool freeSpinUp(const TourWalk& w) { return machineSpinning(w, 1); }
+bool videoSpinUp(const TourWalk& w) { return machineSpinning(w, 2); }
+
+// The free spin won; the second spin is offered and NO THANKS has faded in.
+bool spinAgainOfferUp(const TourWalk& w) {
+    BonusMachineLayer* m = machineOf(w);
+    if (!m || m->getMachine()->isSpinning() || !m->getSpinAgainButton()->isVisible()) return false;
+    const ve::Label* no = m->getNoThanksButton()->getLabel();
+    return no && no->getDisplayedOpacity() == 255;
+}
+
+bool machineOkUp(const TourWalk& w) {
+    BonusMachineLayer* m = machineOf(w);
+    return m && resting(m->getOkButton());
+}
+
+// From the game-over screen to the menu, then the menu's boss-list button.
+void driveToBossList(TourWalk& w) {
+    GameScene* s = w.scene();
+    if (!s || s->bossListLayer()) return;
+    if (s->gameOverLayer() && !s->coinsGivenLayer() && resting(s->gameOverLayer()->getRestartButton()))
+        w.tap(s->gameOverLayer()->getRestartButton());
+    else if (menuUp(w))
+        w.tap(s->hud()->getBossListButton());
+}
+
+void closeBossList(TourWalk& w) { w.tap(w.scene()->bossListLayer()->getCloseButton()); }
+
+// The bot plays level after level, each boss off the list, until a completed
+// list opens by itself; it leaves the list to the walk.
+void playUntilListCompleted(TourWalk& w) {
+    BotSettings settings;
+    settings.leave_rewards = false;
+    w.playWithBot(settings);
+}
+
+void claimReward(TourWalk& w) {
+    w.stopBot();
+    w.tap(w.scene()->bossListLayer()->getClaimButton());
+}
+
+void spinAgain(TourWalk& w) { w.tap(machineOf(w)->getSpinAgainButton()); }
+
+void endMachine(TourWalk& w) { w.tap(machineOf(w)->getOkButton()); }
+
 const std::vector<TourStep> kSteps = {
     {"loading", nullptr, nullptr, loadingUp, 40, 10 * kSecond, nullptr},
     {"rate_popup", nullptr, nullptr, ratePopupUp, 20, 10 * kSecond, declineRating},
@@ -202,6 +269,12 @@ const std::vector<TourStep> kSteps = {
     {"continue", playToLose, aimForContinue, continueUp, 150, 300 * kSecond, declineContinue},
     {"gameover", nullptr, nullptr, gameOverUp, 20, 10 * kSecond, nullptr},
     {"coins_given", watchVideo, nullptr, coinsGivenUp, 45, 10 * kSecond, nullptr},
+    {"boss_list", nullptr, driveToBossList, bossListStandingUp, 20, 20 * kSecond, closeBossList},
+    {"boss_list_completed", playUntilListCompleted, nullptr, bossListCompletedUp, 20, 900 * kSecond, claimReward},
+    {"bonus_machine_spin", nullptr, nullptr, freeSpinUp, 60, 5 * kSecond, nullptr},
+    {"bonus_machine_offer", nullptr, nullptr, spinAgainOfferUp, 10, 15 * kSecond, spinAgain},
+    {"bonus_machine_video_spin", nullptr, nullptr, videoSpinUp, 90, 15 * kSecond, nullptr},
+    {"bonus_machine_ok", nullptr, nullptr, machineOkUp, 10, 15 * kSecond, endMachine},
 };
 
 // One frame of the game; false when the game asked to quit.

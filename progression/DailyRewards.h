@@ -2,6 +2,7 @@
 // The daily reward: a five-day cycle (coins on days one to four, a gun or
 // coins on day five) paced by the world-synced timer "DailyrewardTimeKey".
 // Game thread only.
+#include <optional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -44,6 +45,15 @@ private:
     bool willCollect_ = false;
 };
 
+// A committed reward not yet handed over: the day of the cycle it is and what
+// it pays, fixed at the commit (so a gun owned since does not change it).
+struct DailyRewardGrant {
+    int index = 0;  // 0..4
+    DailyRewardType type = DAILY_REWARD_COINS;
+    SHOP_ITEM gun = SHOP_ITEM(0);
+    int coins = 0;
+};
+
 class DailyRewards {
 public:
     static constexpr const char* kTimerKey = "DailyrewardTimeKey";
@@ -57,6 +67,20 @@ public:
     // Starts the timer and counts one more reward.
     static void set_daily_receive_gift();
     // The five days of the cycle, with the next one marked willCollect; commits
-    // it: restarts the timer, counts it and moves "dailyRewardsIndex" on.
+    // it: restarts the timer, counts it and moves "dailyRewardsIndex" on. The
+    // committed reward is kept as not yet handed over until set_granted.
     static std::vector<ve::RefPtr<DailyRewardItem>> generate_next_daily_reward_unlock_items();
+
+    // The reward committed but not handed over (the process went in between),
+    // or none. A kept text that does not read back logs one line and is dropped.
+    static std::optional<DailyRewardGrant> get_ungranted();
+    // The committed reward was handed over; call in the frame that pays it.
+    static void set_granted();
+    // A start of the timer later than `now` (world seconds) would hold the
+    // reward back for ever (damaged data, a server clock that went back): the
+    // timer starts again at `now`, with one line in the log. True when it did.
+    static bool restart_timer_if_ahead(int now);
+    // The five days as they were shown when the kept reward was committed,
+    // without committing anything; empty when no reward is kept.
+    static std::vector<ve::RefPtr<DailyRewardItem>> ungranted_items();
 };

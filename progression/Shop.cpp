@@ -455,6 +455,18 @@ constexpr Color3B kOtherPageColor{84, 177, 230};
 constexpr int kOtherGunPagePrice = 250;
 constexpr int kOtherOutfitPagePrice = 500;
 
+// The width of each gun's picture on a shop slot, as a share of the slot's
+// width, by gun number (the pictures' own proportions differ).
+constexpr float kSlotPictureWidths[] = {
+    0.32f, 0.295f, 0.255f, 0.26f, 0.3f, 0.19f, 0.425f, 0.26f, 0.31f, 0.3f, 0.29f, 0.25f, 0.29f, 0.2f, 0.26f,
+    0.24f, 0.16f, 0.24f, 0.24f, 0.26f, 0.26f, 0.3f, 0.31f, 0.23f, 0.16f, 0.12f, 0.13f, 0.28f, 0.325f, 0.3f,
+    0.225f, 0.325f, 0.325f, 0.285f, 0.225f, 0.31f, 0.35f, 0.175f, 0.19f, 0.25f, 0.35f, 0.18f, 0.36f, 0.185f, 0.22f,
+    0.32f, 0.3f, 0.235f, 0.22f, 0.26f, 0.26f, 0.25f, 0.2f, 0.21f, 0.315f, 0.25f, 0.33f, 0.26f, 0.32f, 0.3f,
+    0.255f, 0.22f, 0.3f, 0.14f, 0.29f, 0.2f, 0.285f, 0.25f, 0.3f, 0.3f, 0.18f, 0.315f,
+};
+static_assert(std::size(kSlotPictureWidths) == SHOP_ITEM_LAST_GUN);
+constexpr float kOtherSlotPictureWidth = 0.5f;
+
 // Each row sits at the index of its own number, so a lookup is one subtraction.
 constexpr bool rows_in_item_order() {
     for (std::size_t i = 0; i < std::size(kGuns); ++i)
@@ -602,6 +614,10 @@ GunDamageStruct Shop::getGunDamageStruct(SHOP_ITEM item) {
     entry.bullets = get_gun_bullets_shot(item);
     entry.average = float(entry.damage) * float(entry.bullets);
     return entry;
+}
+
+float Shop::get_slot_picture_width(SHOP_ITEM item) {
+    return is_gun(item) ? kSlotPictureWidths[item - SHOP_ITEM_FIRST_GUN] : kOtherSlotPictureWidth;
 }
 
 int Shop::getItemPage(SHOP_ITEM item) {

@@ -121,6 +121,10 @@ public:
     static int get_item_power(SHOP_ITEM item);
     static GunDamageStruct getGunDamageStruct(SHOP_ITEM item);
 
+    // The width of the gun's picture on a slot (the weapon shop's, the bonus
+    // machine's cell), as a share of the slot's width; 0.5 for anything else.
+    static float get_slot_picture_width(SHOP_ITEM item);
+
     // The shop page of a gun or outfit; −1 for anything else.
     static int getItemPage(SHOP_ITEM item);
 

@@ -19,8 +19,10 @@
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
 #include "platform/AdManager.h"
+#include "combat/BlackList.h"
 #include "progression/DailyRewards.h"
 #include "progression/Missions.h"
+#include "progression/PendingBonusMachine.h"
 #include "progression/SPWorldTime.h"
 #include "progression/Shop.h"
 #include "scenes/CoinsAmmountSprite.h"
@@ -32,6 +34,9 @@
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 #include "scenes/SceneFade.h"
+#include "scenes/rewards/BonusMachineLayer.h"
+#include "scenes/rewards/BossListLayer.h"
+#include "scenes/rewards/DailyRewardLayer.h"
 #include "scenes/SettingsLayer.h"
 #include "scenes/ShareLayer.h"
 #include "scenes/ShareSquare.h"
@@ -208,8 +213,19 @@ void GameScene::game_prepare() {
 
     bool bossListOpen = false;
     std::vector<BlackListEntry> list = ShopManager::getInstance()->get_all_black_list_items();
-    if (!list.empty() && std::all_of(list.begin(), list.end(), [](const BlackListEntry& e) { return e.defeated; })) {
+    if (std::optional<PendingBonusMachine> kept = PendingBonusMachine::load()) {
+        // A machine the last launch did not finish comes back before anything else.
+        kept->finish_claim();
+        openBonusMachine();
+        bossListOpen = true;  // no rate popup over the machine either
+    } else if (!list.empty() &&
+               std::all_of(list.begin(), list.end(), [](const BlackListEntry& e) { return e.defeated; })) {
         didSelect_menu_bosslist();
+        // Claiming is the only way on from here.
+        if (bossList_ && bossList_->getCloseButton()) {
+            bossList_->getCloseButton()->setActive(false);
+            bossList_->getCloseButton()->setVisible(false);
+        }
         bossListOpen = true;
     }
     if (!check_daily_reward_to_spawn() && RatePopup::dueOnPreparation(bossListOpen)) open_rate_popup();
@@ -563,6 +579,11 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
             AdManager::getInstance()->fetch_VideoAd(WATCH_VIDEO_TYPE_SHOP);
         });
         return;
+    case WATCH_VIDEO_STATE_FAILED:
+        // A failed video of the bonus machine has hidden the offer already:
+        // left alone the machine would have no button left.
+        if (type != WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) return;
+        [[fallthrough]];
     case WATCH_VIDEO_STATE_CLOSED:
         later(kVideoRewardDelay, [this, type] {
             videoEndedWithoutReward(type);
@@ -593,7 +614,9 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
         grantVideoCoins();
         refresh_gunstore_button_animation();
         break;
-    case WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN: notYetBuilt("bonus machine (spin again)"); break;
+    case WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN:
+        if (machine_) machine_->didSelectSpin();
+        break;
     case WATCH_VIDEO_TYPE_GAMEOVER_COINS:
         grantVideoCoins();
         if (gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
@@ -604,7 +627,7 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
 
 void GameScene::videoEndedWithoutReward(WATCH_VIDEO_TYPE type) {
     if (type == WATCH_VIDEO_TYPE_GAMEOVER_COINS && gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
-    if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) notYetBuilt("bonus machine (end)");
+    if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) bossListMachineCompleted();
 }
 
 void GameScene::showCoinsLayer(int amount) {
@@ -679,7 +702,54 @@ void GameScene::refresh_blacklist_button_animation() {
 
 void GameScene::didSelect_menu_shop() { notYetBuilt("weapon shop"); }
 void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
-void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
+template <class Screen>
+Screen* GameScene::openInSlot(ve::RefPtr<Screen>& slot, int z) {
+    if (slot) return nullptr;
+    slot = Screen::create();
+    if (slot) overlay_->addChild(slot.get(), z);
+    return slot.get();
+}
+
+void GameScene::didSelect_menu_bosslist() {
+    if (!openInSlot(bossList_, kBossListZ)) return;
+    bossList_->prepare();
+    bossList_->onBack = [this] { didSelect_back_bosslist(); };
+    bossList_->onMachine = [this] { didSelectBossListMachine(); };
+}
+
+void GameScene::didSelect_back_bosslist() {
+    if (bossList_) bossList_->removeFromParent();
+    bossList_.reset();
+}
+
+void GameScene::didSelectBossListMachine() {
+    didSelect_back_bosslist();
+    openBonusMachine();
+}
+
+void GameScene::openBonusMachine() {
+    if (!openInSlot(machine_, kBonusMachineZ)) return;
+    machine_->prepare();
+    machine_->onWin = [this](BONUS_INF0 info) { didWinBossListMachine(info); };
+    machine_->onEnd = [this] { bossListMachineCompleted(); };
+    refresh_blacklist_button_animation();
+    PlatformManager::logEvent("BOSS_LIST", "REWARAD_NUMBER",
+                              std::to_string(ShopManager::getInstance()->get_current_blacklist_num()));
+}
+
+void GameScene::didWinBossListMachine(BONUS_INF0 info) {
+    if (!bonus_machine::pay(info)) return;
+    refreshCoinCounter(false);
+    if (info.type == BONUS_INF0::kGun && gameplay_) gameplay_->refresh_player_gun();
+}
+
+void GameScene::bossListMachineCompleted() {
+    if (leaving_) return;
+    PendingBonusMachine::clear();
+    if (gameplay_) Game::getInstance()->setGameScoreOnGameOver(gameplay_->getScore());
+    replaceWithNewScene();
+}
+
 void GameScene::didSelect_settings() {
     if (settings_ || leaving_) return;
     settings_ = SettingsLayer::create();
@@ -752,7 +822,38 @@ void GameScene::shareAfterFlash(int type) {
 }
 void GameScene::open_dailyReward() {
     Game::getInstance()->setOpenDailyRewardASAP(false);
-    notYetBuilt("daily reward");
+    if (!openInSlot(dailyReward_, kDailyRewardZ)) return;
+    dailyReward_->setCoinCounter(coins_.get());
+    dailyReward_->getOkButton()->setVoidTouchDownCallback([this] { didSelect_dailyreward_ok(); });
+    dailyReward_->onCollect = [this](int amount) { didCollectDailyReward(amount); };
+    dailyReward_->onGiftGun = [this](SHOP_ITEM gun) { didUnlockDailyGiftGun(gun); };
+    const int collected = DailyRewards::getDailyRewardsCollected();
+    PlatformManager::logEvent("DAILY REWARD", "COLLECTED_COUNT", std::to_string(collected));
+    if (collected > 4) PlatformManager::logEvent("DAILY REWARD", "COLLECTED_GUN", std::to_string(collected / 5));
+}
+
+void GameScene::didSelect_dailyreward_ok() {
+    if (dailyReward_) dailyReward_->removeFromParent();
+    dailyReward_.reset();
+    refresh_gunstore_button_animation();
+}
+
+void GameScene::didCollectDailyReward(int amount) {
+    // Paid and marked handed over in the same frame: one store snapshot holds both.
+    Game::addCoins(amount);
+    DailyRewards::set_granted();
+    refreshCoinCounter(true);
+}
+
+void GameScene::didUnlockDailyGiftGun(SHOP_ITEM gun) {
+    ShopManager* shop = ShopManager::getInstance();
+    // Owned already only when an earlier hand-over was cut short.
+    if (!shop->is_item_purchased(gun)) shop->set_item_purchase(gun);
+    shop->set_item_selected(gun);
+    shop->set_item_not_new(gun);
+    DailyRewards::set_granted();
+    if (hud_) hud_->refresh_guns_progress();
+    if (gameplay_) gameplay_->refresh_player_gun();
 }
 
 void GameScene::settings_did_change(int setting) {
@@ -762,13 +863,20 @@ void GameScene::settings_did_change(int setting) {
 }
 
 bool GameScene::check_daily_reward_to_spawn() {
+    const bool inRun = gameplay_ && gameplay_->camera_follow;
+    // A reward committed but never handed over is owed whatever the clock says.
+    if (DailyRewards::get_ungranted() && !inRun) {
+        open_dailyReward();
+        return true;
+    }
     const int period = DailyRewards::getDailyRewardsCollected() > 0 ? kDailyPeriod : kDailyPeriodFirst;
     SPWorldTime* world = SPWorldTime::getInstance();
     if (!world->passed_timer_validation(DailyRewards::kTimerKey, period)) return false;
+    if (world->time_available()) DailyRewards::restart_timer_if_ahead(world->get_time());
     Game* game = Game::getInstance();
     if (world->time_available() && SPTimers::getInstance()->getTimeLeft(DailyRewards::kTimerKey, period) < 1)
         game->setOpenDailyRewardASAP(true);
-    if (!game->getOpenDailyRewardASAP() || (gameplay_ && gameplay_->camera_follow)) return false;
+    if (!game->getOpenDailyRewardASAP() || inRun) return false;
     open_dailyReward();
     return true;
 }
@@ -852,6 +960,11 @@ void GameScene::onKeyReleased() {
     // the settings.
     if (settings_) {
         didSelect_back_settings();
+        return;
+    }
+    if (bossList_ && !machine_) {
+        SPButton* close = bossList_->getCloseButton();
+        if (close && close->isActive()) didSelect_back_bosslist();
         return;
     }
     if (exit_) {

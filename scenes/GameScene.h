@@ -17,14 +17,18 @@
 #include "gameplay/GameplayDelegate.h"
 #include "platform/AdManagerDelegate.h"
 #include "platform/PlatformManager.h"
+#include "progression/BonusMachineRules.h"
 #include "progression/ShopManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/RunTally.h"
 #include "scenes/SettingsDelegate.h"
 
+class BonusMachineLayer;
+class BossListLayer;
 class CoinsAmmountSprite;
 class CoinsGiveLayer;
 class ContinueLayer;
+class DailyRewardLayer;
 class ExitLayer;
 class GameOverLayer;
 class Gameplayb2d;
@@ -97,6 +101,9 @@ public:
     ExitLayer* exitLayer() const { return exit_.get(); }
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
+    BossListLayer* bossListLayer() const { return bossList_.get(); }
+    BonusMachineLayer* bonusMachineLayer() const { return machine_.get(); }
+    DailyRewardLayer* dailyRewardLayer() const { return dailyReward_.get(); }
     ShareLayer* shareLayer() const { return share_.get(); }
     SettingsLayer* settingsLayer() const { return settings_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
@@ -125,6 +132,13 @@ public:
     void didSelect_menu_shop();
     void didSelect_menu_outfits();
     void didSelect_menu_bosslist();
+    void didSelect_back_bosslist();
+    // The boss list's claim: the list goes, the bonus machine opens.
+    void didSelectBossListMachine();
+    // Pays a spin's prize once (a prize already paid is not paid again).
+    void didWinBossListMachine(BONUS_INF0 info);
+    // The machine's end: a new scene that keeps the score.
+    void bossListMachineCompleted();
     void didSelect_settings();
     void didSelect_back_settings();
     void didSelect_menu_share();
@@ -135,6 +149,10 @@ public:
     void didSelect_rate_sure();
     bool check_daily_reward_to_spawn();
     void open_dailyReward();
+    // The daily reward's hand-over: coins, or day five's gun (owned, worn, seen).
+    void didCollectDailyReward(int amount);
+    void didUnlockDailyGiftGun(SHOP_ITEM gun);
+    void didSelect_dailyreward_ok();
     // The share overlay's buttons.
     void didSelect_share_close();
     void didSelect_share_share();
@@ -217,6 +235,11 @@ private:
     void playHitFlash();
     void shareAfterFlash(int type);
     void pulse(SPButton* button, bool on);
+    void openBonusMachine();
+    // Creates the screen into its empty slot on the overlay at `z`; null (and
+    // nothing made) when the slot is taken or the screen cannot be built.
+    template <class Screen>
+    Screen* openInSlot(ve::RefPtr<Screen>& slot, int z);
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
     void count(GameplayReport report) { ++reports_[static_cast<int>(report)]; }
@@ -237,6 +260,9 @@ private:
     ve::RefPtr<ExitLayer> exit_;
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
+    ve::RefPtr<BossListLayer> bossList_;
+    ve::RefPtr<BonusMachineLayer> machine_;
+    ve::RefPtr<DailyRewardLayer> dailyReward_;
     ve::RefPtr<ShareLayer> share_;
     ve::RefPtr<SettingsLayer> settings_;
     ve::RefPtr<ve::Sprite> hitFlash_;

@@ -28,7 +28,9 @@ TEST(Tour, WritesOnePictureOfTheWindowSizePerScreenAndLeavesNoDataBehind) {
     const auto& steps = velvo::tourSteps();
     const std::vector<std::string> expected = {"loading",  "rate_popup",  "menu",     "settings", "settings_haptics",
                                                "share",    "shared",      "exit_menu", "run_hud", "exit_run",
-                                               "boss",     "continue",    "gameover", "coins_given"};
+                                               "boss",     "continue",    "gameover", "coins_given",
+                                               "boss_list", "boss_list_completed", "bonus_machine_spin",
+                                               "bonus_machine_offer", "bonus_machine_video_spin", "bonus_machine_ok"};
     std::vector<std::string> names;
     for (const auto& step : steps) names.push_back(step.screen);
     for (const std::string& name : expected)

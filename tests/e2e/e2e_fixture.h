@@ -96,6 +96,17 @@ protected:
             << "the bot did not get from the start-up screen into a run";
     }
 
+    // Launches the application with the bot attached after `before` has
+    // written what the player's data should hold (the launch's fresh folder
+    // is the writable one then; the store and the shop state are read again
+    // afterwards, as a launch finds them). Returns once the application has
+    // started; the bot carries on from there.
+    void startApp(uint64_t seed, const std::function<void()>& before) {
+        boot(seed, before);
+        if (::testing::Test::HasFatalFailure()) return;
+        bot.attach();
+    }
+
     // Launches the application without the bot, up to the first menu that
     // takes taps (its loading screen gone).
     void launchToMenu(uint64_t seed = kSeed) {
@@ -154,6 +165,8 @@ protected:
     }
     // The device the launch answers from.
     ScriptedNativeHelper& device() { return *device_; }
+    // The application object of the launch (its background and foreground hooks).
+    AppDelegate& app() { return *app_; }
     // Lets the launch's refused time requests answer and its background
     // pictures arrive, then stops network time, so that nothing of them is
     // alive or arriving when objects are counted.
@@ -193,10 +206,16 @@ private:
 
     // A fresh process state and a launch of the application, as the shell
     // launches it.
-    void boot(uint64_t seed) {
+    void boot(uint64_t seed, const std::function<void()>& before = {}) {
         shutDown();
         seed_ = seed;
         renewServices();
+        if (before) {
+            before();
+            ve::UserDefault::getInstance()->flush();
+            ve::UserDefault::reset();
+            ShopManager::getInstance()->preload();
+        }
         device_ = std::make_shared<ScriptedNativeHelper>();
         PlatformManager::setNativeHelper(device_);
         app_ = std::make_unique<AppDelegate>();

@@ -17,7 +17,16 @@
 #include "scenes/HudLayer.h"
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
+#include "core/SPUserDefault.h"
+#include "progression/PendingBonusMachine.h"
+#include "progression/black_list_seed.h"
 #include "scenes/ShareLayer.h"
+#include "scenes/rewards/BonusMachine.h"
+#include "scenes/rewards/BonusMachineCell.h"
+#include "scenes/rewards/BonusMachineLayer.h"
+#include "scenes/rewards/BossListLayer.h"
+#include "scenes/rewards/DailyRewardCell.h"
+#include "scenes/rewards/DailyRewardLayer.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -30,6 +39,46 @@ struct Shot {
     std::function<ve::Node*(ve::Scene*)> build;
     float seconds;  // of play before the picture
 };
+
+// The daily reward on day `index` + 1 of the cycle.
+DailyRewardLayer* dailyReward(ve::Scene* scene, int index) {
+    DailyRewards::set_granted();
+    SPUserDefault::getInstance()->setIntegerForKey("dailyRewardsIndex", index);
+    DailyRewardLayer* reward = DailyRewardLayer::create();
+    scene->addChild(reward, 125);
+    return reward;
+}
+
+// A bonus machine kept from a claim: 50 coins, `big` (the free spin), 75 coins
+// (the video spin), 25 coins.
+BonusMachineLayer* bonusMachine(ve::Scene* scene, BONUS_INF0 big) {
+    PendingBonusMachine kept;
+    kept.list = 3;
+    BONUS_INF0 coins[3];
+    const int amounts[3] = {50, 75, 25};
+    for (int i = 0; i < 3; ++i) {
+        coins[i].type = BONUS_INF0::kCoins;
+        coins[i].coins = amounts[i];
+    }
+    big.first_win = true;
+    coins[1].second_win = true;
+    kept.outcome.prizes = {coins[0], big, coins[1], coins[2]};
+    kept.outcome.free_index = 1;
+    kept.outcome.video_index = 2;
+    kept.save();
+    BonusMachineLayer* machine = BonusMachineLayer::create();
+    scene->addChild(machine, 137);
+    machine->prepare(kept);
+    return machine;
+}
+
+BossListLayer* bossList(ve::Scene* scene, bool completed) {
+    progression_test::writeBlackList({{20000, true}, {20006, completed}, {20031, completed}}, 3);
+    BossListLayer* list = BossListLayer::create();
+    scene->addChild(list, 145);
+    list->prepare();
+    return list;
+}
 
 // Something under the screens, as the gameplay would be: a lit band over dark.
 void standIn(ve::Scene* scene) {
@@ -143,6 +192,37 @@ const std::vector<Shot>& shots() {
              return share->getShareButton();
          },
          1.0f},
+        {"daily_reward",  // day two about to be collected
+         [](ve::Scene* scene) -> ve::Node* { return dailyReward(scene, 1)->getCell(0)->getHighlight(); }, 0.9f},
+        {"daily_reward_collected",
+         [](ve::Scene* scene) -> ve::Node* { return dailyReward(scene, 1)->getOkButton(); }, 2.6f},
+        {"daily_reward_gun_day",  // day five's gun, gold until collected
+         [](ve::Scene* scene) -> ve::Node* { return dailyReward(scene, 4)->getCell(4)->getGun(); }, 0.9f},
+        {"daily_reward_coins_day_five",  // every gift gun owned
+         [](ve::Scene* scene) -> ve::Node* {
+             for (int gun : {3, 15, 51, 48, 50, 54, 49, 52}) ShopManager::getInstance()->set_item_purchase(SHOP_ITEM(gun));
+             return dailyReward(scene, 4)->getCell(4)->getCoins()->getCoinSprite();
+         },
+         2.6f},
+        {"boss_list", [](ve::Scene* scene) -> ve::Node* { return bossList(scene, false)->getClaimButton(); }, 0.5f},
+        {"boss_list_completed",
+         [](ve::Scene* scene) -> ve::Node* { return bossList(scene, true)->getClaimButton(); }, 0.5f},
+        {"bonus_machine_gun",
+         [](ve::Scene* scene) -> ve::Node* {
+             BONUS_INF0 gun;
+             gun.type = BONUS_INF0::kGun;
+             gun.gun = SHOP_ITEM(16);
+             return bonusMachine(scene, gun)->getMachine()->getCell(1)->getPicture();
+         },
+         1.13f},
+        {"bonus_machine_outfit_won",  // after the free spin, no video to offer
+         [](ve::Scene* scene) -> ve::Node* {
+             BONUS_INF0 outfit;
+             outfit.type = BONUS_INF0::kOutfit;
+             outfit.outfit = SHOP_ITEM(10039);
+             return bonusMachine(scene, outfit)->getOkButton();
+         },
+         8.0f},
     };
     return all;
 }

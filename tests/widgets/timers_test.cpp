@@ -2,6 +2,9 @@
 // or network time, and the text forms of a count-down.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "core/SPUserDefault.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform_testing.h"
 #include "progression/SPWorldTime.h"
@@ -39,6 +42,15 @@ TEST_F(TimersTest, TimeLeftCountsDownFromTheStartAndGoesNegative) {
         now = c.at;
         EXPECT_EQ(timers().getTimeLeft("bonus", 240), c.left) << "read at " << c.at;
     }
+}
+
+TEST_F(TimersTest, StoredStartsFarFromNowDoNotWrapRound) {
+    SPUserDefault::getInstance()->setIntegerForKey("far", INT_MIN + 5);
+    now = 2'000'000'000;
+    EXPECT_EQ(timers().getTimeLeft("far", 82800), INT_MIN) << "long overdue, not far ahead";
+    SPUserDefault::getInstance()->setIntegerForKey("far", INT_MAX);
+    now = -2'000'000'000;
+    EXPECT_EQ(timers().getTimeLeft("far", 82800), INT_MAX);
 }
 
 TEST_F(TimersTest, StartStopAndIncreaseChangeOnlyTheStoredStart) {
