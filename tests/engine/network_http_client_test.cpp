@@ -39,8 +39,6 @@ struct Outcome {
 
 constexpr const char* kDate = "Sun, 06 Nov 1994 08:49:37 GMT";
 
-void tick() { ve::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
-
 // Requests are written with designated initializers; the fields left out keep
 // their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

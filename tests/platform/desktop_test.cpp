@@ -119,7 +119,7 @@ private:
         bool had = false;
         std::string value;
     };
-    Saved saved_[2] = {{"DISPLAY"}, {"WAYLAND_DISPLAY"}};
+    Saved saved_[2] = {{"DISPLAY", false, {}}, {"WAYLAND_DISPLAY", false, {}}};
 };
 
 // A stand-in opener that records how many arguments it got and the first.

@@ -150,7 +150,9 @@ TEST(WorldTimeDate, DatesPast2038KeepTheirSecondsAndDatesOutsideTheWindowAreWron
     for (const auto& c : cases) {
         long long seconds = -1;
         EXPECT_EQ(SPWorldTimeRequest::secondsFromDateText(c.text, seconds), c.seconds != 0) << c.text;
-        if (c.seconds) EXPECT_EQ(seconds, c.seconds) << c.text;
+        if (c.seconds) {
+            EXPECT_EQ(seconds, c.seconds) << c.text;
+        }
     }
     EXPECT_GT(localSeconds(2040, 1, 1, 0, 0, 0), 2147483647LL) << "the case below needs a date past 2^31";
 }
