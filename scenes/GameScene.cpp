@@ -30,6 +30,7 @@
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 #include "scenes/SceneFade.h"
+#include "scenes/shop/ShopLayer.h"
 #include "widgets/SPTimers.h"
 
 namespace {
@@ -536,6 +537,7 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
     switch (state) {
     case WATCH_VIDEO_STATE_AVAILABLE:
         if (gameOver_ && gameOver_->getVideoButton()) gameOver_->getVideoButton()->setActive(true);
+        if (shop_) shop_->refresh_video_reward_button(-1);
         return;
     case WATCH_VIDEO_STATE_WATCHED:
         later(kVideoRewardDelay, [this, type] {
@@ -562,6 +564,10 @@ void GameScene::grantVideoCoins() {
 void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
     switch (type) {
     case WATCH_VIDEO_TYPE_SHOP:
+        grantVideoCoins();
+        refreshShopBottoms(WATCH_VIDEO_STATE_WATCHED);
+        refresh_gunstore_button_animation();
+        break;
     case WATCH_VIDEO_TYPE_OUTFITS:
         grantVideoCoins();
         refresh_gunstore_button_animation();
@@ -576,6 +582,7 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
 }
 
 void GameScene::videoEndedWithoutReward(WATCH_VIDEO_TYPE type) {
+    if (type == WATCH_VIDEO_TYPE_SHOP && shop_) shop_->refresh_video_reward_button(WATCH_VIDEO_STATE_CLOSED);
     if (type == WATCH_VIDEO_TYPE_GAMEOVER_COINS && gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
     if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) notYetBuilt("bonus machine (end)");
 }
@@ -602,6 +609,7 @@ void GameScene::give_coins_from_settings(int amount, float delay) {
         showCoinsLayer(amount);
         refreshCoinCounter(true);
         refresh_gunstore_button_animation();
+        refreshShopBottoms(-1);
     });
 }
 
@@ -650,7 +658,70 @@ void GameScene::refresh_blacklist_button_animation() {
 
 // ---- menu overlays -------------------------------------------------------------
 
-void GameScene::didSelect_menu_shop() { notYetBuilt("weapon shop"); }
+void GameScene::didSelect_menu_shop() {
+    if (!gameplay_) return;
+    if (!shop_) {
+        shop_ = ShopLayer::create();
+        if (!shop_) return;
+        shop_->onBack = [this] { didSelect_back_shop(); };
+        shop_->onCoinsChanged = [this] { refreshCoinCounter(true); };
+        shop_->onWatchVideo = [] {
+            if (AdManager::getInstance()->is_available_VideoAd())
+                AdManager::getInstance()->show_VideoAd(WATCH_VIDEO_TYPE_SHOP);
+        };
+        shop_->onSocialCoins = [this](int coins, float delay) { didSelect_shop_social_coins(coins, delay); };
+        shop_->onGunSelected = [this] {
+            if (gameplay_) gameplay_->refresh_player_gun();
+        };
+        shop_->onPageChanged = [this](int page, bool first) {
+            if (gameplay_) gameplay_->refresh_lamp(SHOP_PAGE_TYPE(page), first);
+        };
+        overlay_->addChild(shop_.get(), kShopZ);
+    }
+    slideForShop(true);
+    gameplay_->add_shop_lamp();
+}
+
+void GameScene::didSelect_back_shop() {
+    if (shop_) shop_->removeFromParent();
+    shop_.reset();
+    if (gameplay_) gameplay_->remove_shop_lamp();
+    slideForShop(false);
+}
+
+void GameScene::slideForShop(bool up) {
+    if (hud_) {
+        if (up)
+            hud_->move_out_all_buttons();
+        else
+            hud_->move_in_all_buttons();
+    }
+    stopActionByTag(kSlideUpTag);
+    stopActionByTag(kSlideBackTag);
+    const int tag = up ? kSlideUpTag : kSlideBackTag;
+    const float y = up ? kSlideHeight * getContainer()->getContentSize().height : 0;
+    auto* slide = ve::EaseInOut::create(ve::MoveTo::create(kSlideSeconds, ve::Vec2(getPositionX(), y)), kSlideRate);
+    slide->setTag(tag);
+    runAction(slide);
+    if (!gameplay_) return;
+    // The world zooms about its own middle, which stays where it is.
+    const float scale = up ? kShopZoom : 1;
+    const ve::Vec2 middle(0.5f * gameplay_->getContentSize().width, 0.5f * gameplay_->getContentSize().height);
+    const ve::Vec2 pivot = gameplay_->getPosition() + middle * gameplay_->getScale();
+    gameplay_->stopActionByTag(kSlideUpTag);
+    gameplay_->stopActionByTag(kSlideBackTag);
+    auto* zoom = ve::EaseInOut::create(ve::Spawn::create({ve::ScaleTo::create(kSlideSeconds, scale),
+                                                          ve::MoveTo::create(kSlideSeconds, pivot - middle * scale)}),
+                                       kSlideRate);
+    zoom->setTag(tag);
+    gameplay_->runAction(zoom);
+}
+
+void GameScene::refreshShopBottoms(int videoState) {
+    if (!shop_) return;
+    shop_->refresh_video_reward_button(videoState);
+    shop_->refresh_buy_gun_animation();
+}
 void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
 void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
 void GameScene::didSelect_settings() { notYetBuilt("settings"); }
@@ -749,6 +820,15 @@ void GameScene::closeExitDialog() {
 void GameScene::didSelect_exit_layer_no() { closeExitDialog(); }
 
 void GameScene::onKeyReleased() {
+    if (shop_) {
+        if (shop_->getInfoLayer())
+            shop_->didSelect_info_layer_ok();
+        else if (shop_->getGunInfoPopup())
+            shop_->didSelectBackGunInfo();
+        else
+            didSelect_back_shop();
+        return;
+    }
     if (!gameplay_ || leaving_) return;
     if (exit_) {
         closeExitDialog();

@@ -29,6 +29,7 @@ class GameOverLayer;
 class Gameplayb2d;
 class HudLayer;
 class RatePopup;
+class ShopLayer;
 namespace ve {
 class Scene;
 }
@@ -91,6 +92,7 @@ public:
     ExitLayer* exitLayer() const { return exit_.get(); }
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
+    ShopLayer* shopLayer() const { return shop_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -114,8 +116,13 @@ public:
     void onKeyReleased();  // the back key
 
     // ---- menu and overlays ----
+    // The weapon shop / the outfits screen: opened (once) and bound, the menu
+    // moves out, the world slides up and zooms in, and the lamp / the lockers
+    // come; asked again while open, only the slide runs again.
     void didSelect_menu_shop();
     void didSelect_menu_outfits();
+    // Closes it: the screen and its dressing go, the menu and the world come back.
+    void didSelect_back_shop();
     void didSelect_menu_bosslist();
     void didSelect_settings();
     void didSelect_menu_share();
@@ -195,6 +202,10 @@ private:
     void grantVideoCoins();
     void playHitFlash();
     void pulse(SPButton* button, bool on);
+    // The world slides up and zooms in for a shop (or back down and out).
+    void slideForShop(bool up);
+    // The shops' video buttons and buy pulses after coins or videos changed.
+    void refreshShopBottoms(int videoState);
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
     void count(GameplayReport report) { ++reports_[static_cast<int>(report)]; }
@@ -214,6 +225,7 @@ private:
     ve::RefPtr<ExitLayer> exit_;
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
+    ve::RefPtr<ShopLayer> shop_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};
