@@ -1,5 +1,6 @@
 #include "gameplay/OutfitsRuby.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/SoundDirector.h"
@@ -126,7 +127,8 @@ void OutfitsRuby::animate_hide(bool animated, std::function<void()> done) {
         return;
     }
     const float w = width();
-    const float leftOut = -shownWidth(left_), rightOut = w + shownWidth(right_);
+    // Lockers without their picture yet wait a display's width away, as prepared.
+    const float leftOut = -std::max(shownWidth(left_), w), rightOut = w + std::max(shownWidth(right_), w);
     left_->stopActionByTag(kMoveTag);
     right_->stopActionByTag(kMoveTag);
     if (!animated) {

@@ -30,6 +30,7 @@
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
 #include "scenes/SceneFade.h"
+#include "scenes/shop/OutfitsLayer.h"
 #include "scenes/shop/ShopLayer.h"
 #include "widgets/SPTimers.h"
 
@@ -521,7 +522,16 @@ void GameScene::gameplay_refresh_boss_hearts_bar(int hearts) {
 void GameScene::shop_item_selected_didchange(SHOP_ITEM item) {
     refreshCoinCounter(false);
     if (item > 9999) {
-        if (gameplay_) gameplay_->refresh_player_outfit();
+        if (gameplay_ && outfits_) {
+            outfitRefreshDue_ = true;
+            later(0, [this] {
+                if (!outfitRefreshDue_ || !gameplay_) return;
+                outfitRefreshDue_ = false;
+                gameplay_->refresh_player_outfit();
+            });
+        } else if (gameplay_) {
+            gameplay_->refresh_player_outfit();
+        }
         if (hud_) hud_->refresh_outfits_progress();
         recolourSideBars(item);
         return;
@@ -538,6 +548,7 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
     case WATCH_VIDEO_STATE_AVAILABLE:
         if (gameOver_ && gameOver_->getVideoButton()) gameOver_->getVideoButton()->setActive(true);
         if (shop_) shop_->refresh_video_reward_button(-1);
+        if (outfits_) outfits_->refresh_video_reward_button(-1);
         return;
     case WATCH_VIDEO_STATE_WATCHED:
         later(kVideoRewardDelay, [this, type] {
@@ -564,12 +575,9 @@ void GameScene::grantVideoCoins() {
 void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
     switch (type) {
     case WATCH_VIDEO_TYPE_SHOP:
-        grantVideoCoins();
-        refreshShopBottoms(WATCH_VIDEO_STATE_WATCHED);
-        refresh_gunstore_button_animation();
-        break;
     case WATCH_VIDEO_TYPE_OUTFITS:
         grantVideoCoins();
+        refreshShopBottoms(WATCH_VIDEO_STATE_WATCHED);
         refresh_gunstore_button_animation();
         break;
     case WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN: notYetBuilt("bonus machine (spin again)"); break;
@@ -583,6 +591,7 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
 
 void GameScene::videoEndedWithoutReward(WATCH_VIDEO_TYPE type) {
     if (type == WATCH_VIDEO_TYPE_SHOP && shop_) shop_->refresh_video_reward_button(WATCH_VIDEO_STATE_CLOSED);
+    if (type == WATCH_VIDEO_TYPE_OUTFITS && outfits_) outfits_->refresh_video_reward_button(WATCH_VIDEO_STATE_CLOSED);
     if (type == WATCH_VIDEO_TYPE_GAMEOVER_COINS && gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
     if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) notYetBuilt("bonus machine (end)");
 }
@@ -664,12 +673,7 @@ void GameScene::didSelect_menu_shop() {
         shop_ = ShopLayer::create();
         if (!shop_) return;
         shop_->onBack = [this] { didSelect_back_shop(); };
-        shop_->onCoinsChanged = [this] { refreshCoinCounter(true); };
-        shop_->onWatchVideo = [] {
-            if (AdManager::getInstance()->is_available_VideoAd())
-                AdManager::getInstance()->show_VideoAd(WATCH_VIDEO_TYPE_SHOP);
-        };
-        shop_->onSocialCoins = [this](int coins, float delay) { didSelect_shop_social_coins(coins, delay); };
+        bindShopScreen(shop_.get(), WATCH_VIDEO_TYPE_SHOP);
         shop_->onGunSelected = [this] {
             if (gameplay_) gameplay_->refresh_player_gun();
         };
@@ -680,6 +684,14 @@ void GameScene::didSelect_menu_shop() {
     }
     slideForShop(true);
     gameplay_->add_shop_lamp();
+}
+
+void GameScene::bindShopScreen(PagedShopLayer* screen, WATCH_VIDEO_TYPE video) {
+    screen->onCoinsChanged = [this] { refreshCoinCounter(true); };
+    screen->onWatchVideo = [video] {
+        if (AdManager::getInstance()->is_available_VideoAd()) AdManager::getInstance()->show_VideoAd(video);
+    };
+    screen->onSocialCoins = [this](int coins, float delay) { didSelect_shop_social_coins(coins, delay); };
 }
 
 void GameScene::didSelect_back_shop() {
@@ -718,11 +730,49 @@ void GameScene::slideForShop(bool up) {
 }
 
 void GameScene::refreshShopBottoms(int videoState) {
-    if (!shop_) return;
-    shop_->refresh_video_reward_button(videoState);
-    shop_->refresh_buy_gun_animation();
+    if (shop_) {
+        shop_->refresh_video_reward_button(videoState);
+        shop_->refresh_buy_gun_animation();
+    }
+    if (outfits_) {
+        outfits_->refresh_video_reward_button(videoState);
+        outfits_->refresh_buy_outfit_animation();
+    }
 }
-void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
+void GameScene::didSelect_menu_outfits() {
+    if (!gameplay_) return;
+    if (!outfits_) {
+        outfits_ = OutfitsLayer::create();
+        if (!outfits_) return;
+        outfits_->onBack = [this] { didSelect_back_outfits(); };
+        outfits_->onItemDoubleSelected = [this] { didSelect_back_outfits(); };
+        bindShopScreen(outfits_.get(), WATCH_VIDEO_TYPE_OUTFITS);
+        outfits_->onRuby = [this](int page, bool flag, bool) {
+            if (gameplay_) gameplay_->refresh_outfits_ruby(OUTFITS_PAGE_TYPE(page), false, flag);
+        };
+        outfits_->onOutfitBought = [this] { didBuyOutfit(); };
+        overlay_->addChild(outfits_.get(), kShopZ);
+    }
+    slideForShop(true);
+    gameplay_->add_outfits_ruby();
+}
+
+void GameScene::didSelect_back_outfits() {
+    if (outfits_) outfits_->removeFromParent();
+    outfits_.reset();
+    if (gameplay_) gameplay_->remove_outfits_ruby();
+    slideForShop(false);
+}
+
+void GameScene::didBuyOutfit() {
+    outfitRefreshDue_ = false;
+    if (!gameplay_) {
+        director()->getEventDispatcher()->setEnabled(true);
+        return;
+    }
+    director()->getEventDispatcher()->setEnabled(false);
+    gameplay_->animate_purchase_outfit();
+}
 void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
 void GameScene::didSelect_settings() { notYetBuilt("settings"); }
 void GameScene::didSelect_menu_share() { share(0); }
@@ -820,13 +870,13 @@ void GameScene::closeExitDialog() {
 void GameScene::didSelect_exit_layer_no() { closeExitDialog(); }
 
 void GameScene::onKeyReleased() {
+    // The shops: their note or popup first, then the screen itself.
     if (shop_) {
-        if (shop_->getInfoLayer())
-            shop_->didSelect_info_layer_ok();
-        else if (shop_->getGunInfoPopup())
-            shop_->didSelectBackGunInfo();
-        else
-            didSelect_back_shop();
+        if (!shop_->closeTopLayer()) didSelect_back_shop();
+        return;
+    }
+    if (outfits_) {
+        if (!outfits_->closeTopLayer()) didSelect_back_outfits();
         return;
     }
     if (!gameplay_ || leaving_) return;

@@ -28,6 +28,8 @@ class ExitLayer;
 class GameOverLayer;
 class Gameplayb2d;
 class HudLayer;
+class OutfitsLayer;
+class PagedShopLayer;
 class RatePopup;
 class ShopLayer;
 namespace ve {
@@ -93,6 +95,7 @@ public:
     RatePopup* ratePopup() const { return rate_.get(); }
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
     ShopLayer* shopLayer() const { return shop_.get(); }
+    OutfitsLayer* outfitsLayer() const { return outfits_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -123,6 +126,7 @@ public:
     void didSelect_menu_outfits();
     // Closes it: the screen and its dressing go, the menu and the world come back.
     void didSelect_back_shop();
+    void didSelect_back_outfits();
     void didSelect_menu_bosslist();
     void didSelect_settings();
     void didSelect_menu_share();
@@ -202,10 +206,15 @@ private:
     void grantVideoCoins();
     void playHitFlash();
     void pulse(SPButton* button, bool on);
+    // The call-backs both shops share: coins, videos of type `video`, social coins.
+    void bindShopScreen(PagedShopLayer* screen, WATCH_VIDEO_TYPE video);
     // The world slides up and zooms in for a shop (or back down and out).
     void slideForShop(bool up);
     // The shops' video buttons and buy pulses after coins or videos changed.
     void refreshShopBottoms(int videoState);
+    // An outfit was bought or claimed on the outfits screen: touches wait
+    // for the world's put-on animation, which dresses the gunman.
+    void didBuyOutfit();
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
     void count(GameplayReport report) { ++reports_[static_cast<int>(report)]; }
@@ -226,6 +235,10 @@ private:
     ve::RefPtr<RatePopup> rate_;
     ve::RefPtr<CoinsGiveLayer> coinsGiven_;
     ve::RefPtr<ShopLayer> shop_;
+    ve::RefPtr<OutfitsLayer> outfits_;
+    // The world's re-dress for a newly worn outfit waits for the end of the
+    // report that chose it: a purchase puts it on within its own animation.
+    bool outfitRefreshDue_ = false;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};

@@ -4,7 +4,6 @@
 
 #include "progression/Shop.h"
 #include "scenes/ScreenParts.h"
-#include "scenes/shop/ShopInfoLayer.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ constexpr float kPopupWidth = 0.8f;  // of cw
 constexpr float kPopSeconds = 0.35f;
 
 // Shares of the popup.
-const ve::Vec2 kClosePlace(0.975f, 0.985f);
 constexpr float kCloseWidth = 0.125f, kCloseTouchArea = 1.5f;
 const ve::Vec2 kNamePlace(0.65f, 0.9125f);
 constexpr float kNameHeight = 0.035f;
@@ -66,15 +64,10 @@ GunInfoPopup* GunInfoPopup::create() { return ve::createObject<GunInfoPopup>(); 
 void GunInfoPopup::prepare(SHOP_ITEM gun) {
     if (popup_) return;
     gun_ = gun;
-    popup_ = shop_popup::dimAndPop(*this, "gun_info/shop_popup.png", kPopupWidth, kPopSeconds, kShadeOpacity, 0);
-    ve::Sprite* popup = popup_.get();
+    ve::Sprite* popup = popIn("gun_info/shop_popup.png", kPopupWidth, kPopSeconds, kShadeOpacity, 0);
     const ve::Size box = popup->getContentSize();
-    auto at = [popup](ve::Vec2 share) { return ContainerLayout::inside(popup, share.x, share.y); };
-
-    close_ = addReportingButton("gun_info/close.png", &onClose, popup, 3);
-    ContainerLayout::scaleToWidth(close_.get(), kCloseWidth * box.width);
-    close_->setPosition(at(kClosePlace));
-    close_->setTouchAreaScale(kCloseTouchArea);
+    auto at = [this](ve::Vec2 share) { return onPopup(share.x, share.y); };
+    addCloseButton(kCloseWidth, kCloseTouchArea);
 
     name_ = screen_parts::label(Shop::getItemNameLong(gun, true), screen_parts::kBoldFont, kNameHeight * box.height);
     name_->setPosition(at(kNamePlace));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/GameIds.h"
-#include "scenes/GameLayer.h"
+#include "scenes/shop/ShopPopupLayer.h"
 
 // One titled figure of the popup: the title above, the number below in gold.
 class GunParamsField : public ve::Sprite {
@@ -28,18 +28,13 @@ private:
     ve::Label* value_ = nullptr;
 };
 
-class GunInfoPopup : public GameLayer {
+class GunInfoPopup : public ShopPopupLayer {
 public:
     static GunInfoPopup* create();
     // Builds the popup for `gun`. Call once.
     void prepare(SHOP_ITEM gun);
 
-    // The close button was tapped; skipped while unset.
-    std::function<void()> onClose;
-
     SHOP_ITEM getGun() const { return gun_; }
-    ve::Sprite* getPopup() const { return popup_.get(); }
-    SPButton* getCloseButton() const { return close_.get(); }
     ve::Label* getName() const { return name_.get(); }
     ve::Label* getDescription() const { return description_.get(); }
     ve::Sprite* getGunPicture() const { return picture_.get(); }
@@ -53,8 +48,6 @@ protected:
 
 private:
     SHOP_ITEM gun_ = SHOP_ITEM_NONE;
-    ve::RefPtr<ve::Sprite> popup_;
-    ve::RefPtr<SPButton> close_;
     ve::RefPtr<ve::Label> name_, description_;
     ve::RefPtr<ve::Sprite> picture_;
     ve::RefPtr<GunParamsField> damage_, bullets_;

@@ -115,6 +115,16 @@ void PagedShopLayer::onExit() {
 
 // ---- the strip ----------------------------------------------------------------
 
+int PagedShopLayer::openingPage() const {
+    const SHOP_ITEM selected = selectedItem();
+    if (ShopManager::getInstance()->is_item_purchased(selected))
+        for (int page : pages_) {
+            const std::vector<SHOP_ITEM> items = itemsOf(page);
+            if (std::find(items.begin(), items.end(), selected) != items.end()) return page;
+        }
+    return pages_.empty() ? 0 : pages_.front();
+}
+
 SPCollectionViewCell* PagedShopLayer::getCellItem(SPCollectionView* view, int section, int item) {
     if (section < 0 || section >= int(pages_.size())) return nullptr;
     const int page = pages_[section];

@@ -73,6 +73,11 @@ public:
     // it is dimmed and takes no taps.
     void refreshBuyPulse();
 
+    // The back key: closes the topmost layer over the screen; false when none is open.
+    virtual bool closeTopLayer() = 0;
+    // The page the screen opens on (see selectedItem).
+    int openingPage() const;
+
     // ---- what a player and a test look at ----
     const std::vector<int>& getPages() const { return pages_; }
     // -1 until the opening.
@@ -111,8 +116,6 @@ protected:
     virtual ShopGridCell* makeCell(int page) = 0;
     // Gives the cell its page's entries and call-backs, before it is drawn.
     virtual void fillCell(ShopGridCell* cell, int page) = 0;
-    // The page the screen opens on.
-    virtual int openingPage() const = 0;
     virtual void didOpenOnPage(int page) = 0;
     virtual void didTurnToPage(int page) = 0;
     virtual Bottom bottomOf(int page) const = 0;
@@ -121,6 +124,26 @@ protected:
     virtual bool pageLocked(int page) const { return false; }
     virtual ve::Color3B pageColour(int page) const = 0;
     virtual void didPressBuy() = 0;
+
+    // Opens the layer `make` gives in `slot`, over the screen at `z`, unless
+    // one is open there; its close runs `close`.
+    template <class T, class Make>
+    void openOver(ve::RefPtr<T>& slot, int z, Make make, std::function<void()> close) {
+        if (slot) return;
+        slot = make();
+        if (!slot) return;
+        slot->onClose = std::move(close);
+        addChild(slot.get(), z);
+    }
+    template <class T>
+    static void closeOver(ve::RefPtr<T>& slot) {
+        if (slot) slot->removeFromParent();
+        slot.reset();
+    }
+    // The item the screen opens on: the first page in screen order that holds
+    // it, when it is owned.
+    virtual SHOP_ITEM selectedItem() const = 0;
+    virtual std::vector<SHOP_ITEM> itemsOf(int page) const = 0;
 
     // ---- the random unlock ----
     // For `drawn` (a draw for the current page) at `price`: when it is one of

@@ -27,6 +27,9 @@ void ShopGridCell::updateContent() {
     while (int(items_.size()) < count) {
         ShopCellItemBase* item = makeItem(int(items_.size()), side);
         if (!item) break;
+        item->onInfo = [this, item] {
+            if (onItemInfo) onItemInfo(item->getShopItem());
+        };
         addChild(item, ShopCellItemBase::kPlainZ);
         items_.emplace_back(item);
     }

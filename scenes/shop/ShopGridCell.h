@@ -26,6 +26,13 @@ public:
 
     // Set by the screen: called with each item so the view routes its taps.
     std::function<void(ve::Sprite*)> registerSprite;
+    // Set by the screen: an item's info button was tapped.
+    std::function<void(SHOP_ITEM item)> onItemInfo;
+    // Item j as the page's own kind, or null.
+    template <class Item>
+    Item* itemAs(int j) const {
+        return j >= 0 && j < int(items_.size()) ? static_cast<Item*>(items_[j].get()) : nullptr;
+    }
 
     // Lays the items out (made on the first call) and pops them in.
     void updateContent() override;

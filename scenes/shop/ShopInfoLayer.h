@@ -1,14 +1,14 @@
 #pragma once
 // A small message over a shop: a dimmed screen and a popup with one text and
 // an OK button, telling how the items of a page are earned (come back every
-// day, defeat the black-list bosses). The owner removes it when OK is tapped.
+// day, defeat the black-list bosses). OK reports onClose; the owner removes it.
 // Swallows every other tap while it shows. Game thread only.
 #include <functional>
 #include <string>
 
-#include "scenes/GameLayer.h"
+#include "scenes/shop/ShopPopupLayer.h"
 
-class ShopInfoLayer : public GameLayer {
+class ShopInfoLayer : public ShopPopupLayer {
 public:
     struct Look {
         const char* popup;
@@ -21,10 +21,6 @@ public:
 
     static ShopInfoLayer* create(const Look& look);
 
-    // OK was tapped; skipped while unset.
-    std::function<void()> onOk;
-
-    ve::Sprite* getPopup() const { return popup_.get(); }
     ve::Label* getText() const { return text_.get(); }
     SPButton* getOkButton() const { return ok_.get(); }
 
@@ -36,19 +32,6 @@ protected:
 private:
     void build(const Look& look);
 
-    ve::RefPtr<ve::Sprite> popup_;
     ve::RefPtr<ve::Label> text_;
     ve::RefPtr<SPButton> ok_;
 };
-
-// What the dimmed layers over the shops share: the background of (25, 25, 25)
-// going to `shade` opacity over `shadeSeconds` (0: at once), and a popup
-// `width` of the container wide, centred, popping in elastically over
-// `seconds` (period 1.5). Answers the popup (an empty sprite when its picture
-// is missing), a child of `layer`.
-namespace shop_popup {
-inline constexpr uint8_t kMessageShade = 200;
-inline constexpr float kMessageShadeSeconds = 0.15f;
-ve::Sprite* dimAndPop(GameLayer& layer, const std::string& picture, float width, float seconds,
-                      uint8_t shade = kMessageShade, float shadeSeconds = kMessageShadeSeconds);
-}

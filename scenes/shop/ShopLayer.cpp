@@ -41,16 +41,11 @@ ShopGridCell* ShopLayer::makeCell(int page) { return ShopLayerCell::create(page)
 void ShopLayer::fillCell(ShopGridCell* cell, int page) {
     auto* guns = static_cast<ShopLayerCell*>(cell);
     guns->setItems(get_items(page));
-    guns->onGunInfo = [this](SHOP_ITEM gun) { didSelectGunInfo(gun); };
+    guns->onItemInfo = [this](SHOP_ITEM gun) { didSelectGunInfo(gun); };
 }
 
-int ShopLayer::openingPage() const {
-    const SHOP_ITEM selected = selectedGun();
-    for (int page : kPages)
-        for (const ShopItem& item : get_items(page))
-            if (item.item == selected && item.purchased) return page;
-    return kPages.front();
-}
+SHOP_ITEM ShopLayer::selectedItem() const { return selectedGun(); }
+std::vector<SHOP_ITEM> ShopLayer::itemsOf(int page) const { return Shop::get_guns(SHOP_PAGE_TYPE(page)); }
 
 void ShopLayer::pageChanged(int page, bool first) {
     if (!onPageChanged) return;
@@ -128,28 +123,32 @@ void ShopLayer::finishUnlock(ShopCellItemBase* winner) {
 // ---- the layers over the store -------------------------------------------------
 
 void ShopLayer::open_info_layer(int kind) {
-    if (infoLayer_) return;
-    infoLayer_ = ShopInfoLayer::create(kind == kDailyRewardInfo ? ShopInfoLayer::kDailyReward : ShopInfoLayer::kBlackList);
-    if (!infoLayer_) return;
-    infoLayer_->onOk = [this] { didSelect_info_layer_ok(); };
-    addChild(infoLayer_.get(), kInfoLayerZ);
+    const ShopInfoLayer::Look& look = kind == kDailyRewardInfo ? ShopInfoLayer::kDailyReward : ShopInfoLayer::kBlackList;
+    openOver(infoLayer_, kInfoLayerZ, [&look] { return ShopInfoLayer::create(look); },
+             [this] { didSelect_info_layer_ok(); });
 }
 
-void ShopLayer::didSelect_info_layer_ok() {
-    if (infoLayer_) infoLayer_->removeFromParent();
-    infoLayer_.reset();
-}
+void ShopLayer::didSelect_info_layer_ok() { closeOver(infoLayer_); }
 
 void ShopLayer::didSelectGunInfo(SHOP_ITEM gun) {
-    if (gunInfo_) return;
-    gunInfo_ = GunInfoPopup::create();
-    if (!gunInfo_) return;
-    gunInfo_->prepare(gun);
-    gunInfo_->onClose = [this] { didSelectBackGunInfo(); };
-    addChild(gunInfo_.get(), kGunInfoZ);
+    openOver(
+        gunInfo_, kGunInfoZ,
+        [gun] {
+            GunInfoPopup* popup = GunInfoPopup::create();
+            if (popup) popup->prepare(gun);
+            return popup;
+        },
+        [this] { didSelectBackGunInfo(); });
 }
 
-void ShopLayer::didSelectBackGunInfo() {
-    if (gunInfo_) gunInfo_->removeFromParent();
-    gunInfo_.reset();
+void ShopLayer::didSelectBackGunInfo() { closeOver(gunInfo_); }
+
+bool ShopLayer::closeTopLayer() {
+    if (infoLayer_)
+        didSelect_info_layer_ok();
+    else if (gunInfo_)
+        didSelectBackGunInfo();
+    else
+        return false;
+    return true;
 }

@@ -56,6 +56,8 @@ public:
     void didSelectGunInfo(SHOP_ITEM gun);
     void didSelectBackGunInfo();
     static void play_select_gun_sound(SHOP_ITEM gun);
+    // The back key: the note or popup over the screen closes; false when none is open.
+    bool closeTopLayer() override;
 
     // A tap on a gun (see the class comment).
     void inteligentSpriteStateOnDidSelect(SPCollectionView* view, ve::Sprite* sprite,
@@ -71,7 +73,8 @@ protected:
 
     ShopGridCell* makeCell(int page) override;
     void fillCell(ShopGridCell* cell, int page) override;
-    int openingPage() const override;
+    SHOP_ITEM selectedItem() const override;
+    std::vector<SHOP_ITEM> itemsOf(int page) const override;
     void didOpenOnPage(int page) override;
     void didTurnToPage(int page) override;
     Bottom bottomOf(int page) const override;

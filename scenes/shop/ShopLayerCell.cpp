@@ -13,19 +13,7 @@ ShopLayerCell* ShopLayerCell::create(int page) {
     return cell;
 }
 
-ShopLayerCellItem* ShopLayerCell::itemAt(int j) const {
-    const auto& items = getItemSprites();
-    return j >= 0 && j < int(items.size()) ? static_cast<ShopLayerCellItem*>(items[j].get()) : nullptr;
-}
-
-ShopCellItemBase* ShopLayerCell::makeItem(int j, float side) {
-    ShopLayerCellItem* item = ShopLayerCellItem::create(side);
-    if (!item) return nullptr;
-    item->onInfo = [this, item] {
-        if (onGunInfo) onGunInfo(item->getShopItem());
-    };
-    return item;
-}
+ShopCellItemBase* ShopLayerCell::makeItem(int j, float side) { return ShopLayerCellItem::create(side); }
 
 void ShopLayerCell::fillItem(ShopCellItemBase* item, int j) {
     auto* gun = static_cast<ShopLayerCellItem*>(item);

@@ -16,10 +16,7 @@ public:
     void setItems(std::vector<ShopItem> items) { entries_ = std::move(items); }
     const std::vector<ShopItem>& getItems() const { return entries_; }
     // Item j, or null.
-    ShopLayerCellItem* itemAt(int j) const;
-
-    // An item's info button was tapped; set by the screen.
-    std::function<void(SHOP_ITEM gun)> onGunInfo;
+    ShopLayerCellItem* itemAt(int j) const { return itemAs<ShopLayerCellItem>(j); }
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);

@@ -78,6 +78,27 @@ protected:
     // Launches the application with the bot attached and lets the bot tap
     // through the start-up and the main scene into a started run.
     void launch(uint64_t seed = kSeed) {
+        start(seed, {});
+        bot.attach();
+        ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
+            << "the bot did not get from the start-up screen into a run";
+        launched_ = true;
+    }
+
+    // Launches with `saved` run first on the fresh data folder (a game saved
+    // before this launch), and the bot attached but leaving the menu alone
+    // (settings().start_runs off) until the test lets it; answers once the
+    // main scene is prepared on the menu.
+    void launchToMenu(const std::function<void()>& saved, uint64_t seed = kSeed) {
+        start(seed, saved);
+        bot.settings().start_runs = false;
+        bot.attach();
+        ASSERT_TRUE(until([&] { return run() && run()->prepared(); }, kLaunchFrames)) << "no menu after the start-up";
+        launched_ = true;
+    }
+
+private:
+    void start(uint64_t seed, const std::function<void()>& saved) {
         shutDown();
         folder_ = std::make_unique<velvo_test::TempFolder>();
         ve::FileUtils* files = ve::FileUtils::getInstance();
@@ -105,13 +126,16 @@ protected:
         ve::Random::seed(seed);
         RunTally::reset();
 
+        if (saved) {
+            saved();
+            ve::UserDefault::getInstance()->flush();
+        }
+
         app_ = std::make_unique<AppDelegate>();
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
-        bot.attach();
-        ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
-            << "the bot did not get from the start-up screen into a run";
-        launched_ = true;
     }
+
+protected:
 
     // Ends the application; the assets every run needed must all have been found.
     void shutDown() {

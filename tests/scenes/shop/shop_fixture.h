@@ -16,6 +16,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
 #include "scenes/shop/PagedShopLayer.h"
+#include "scenes/shop/OutfitsLayer.h"
 #include "scenes/shop/ShopLayer.h"
 
 namespace shop_test {
@@ -69,6 +70,37 @@ protected:
         until([&] { return shop->isOpened(); }, kOpenFrames);
         step(kSettleFrames);
         return shop;
+    }
+
+    // The HUD's outfits button tapped, and frames until the screen has opened.
+    OutfitsLayer* openOutfits() {
+        tapOn(mainScene()->hud()->getOutfitsButton());
+        OutfitsLayer* outfits = mainScene()->outfitsLayer();
+        if (!outfits) return nullptr;
+        until([&] { return outfits->isOpened(); }, kOpenFrames);
+        step(kSettleFrames);
+        return outfits;
+    }
+    // Outfit j of `page`, after swiping there.
+    static OutfitsLayerCellItem* outfitAt(OutfitsLayer* outfits, int page, int j) {
+        if (!goToPage(outfits, page)) return nullptr;
+        OutfitsLayerCell* cell = outfits->get_cell(page);
+        return cell ? cell->itemAt(j) : nullptr;
+    }
+    static OutfitsLayerCellItem* outfitItem(OutfitsLayer* outfits, SHOP_ITEM outfit) {
+        for (int page : OutfitsLayer::pageOrder()) {
+            const std::vector<SHOP_ITEM> all = Shop::get_outfits(OUTFITS_PAGE_TYPE(page));
+            for (int j = 0; j < int(all.size()); ++j)
+                if (all[j] == outfit) return outfitAt(outfits, page, j);
+        }
+        return nullptr;
+    }
+    static SHOP_ITEM wornOutfit() { return ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_OUTFITS); }
+    // Owns `count` guns in all (the starting one included).
+    static void ownGuns(int count) {
+        const auto& all = Shop::get_guns();
+        for (int i = 0; int(ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size()) < count; ++i)
+            ShopManager::getInstance()->set_item_purchase(all[i]);
     }
 
     // Item j of `page`, after swiping there.
