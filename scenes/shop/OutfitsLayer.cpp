@@ -93,13 +93,13 @@ void OutfitsLayer::inteligentSpriteStateOnDidSelect(SPCollectionView*, ve::Sprit
         claim(item);
         return;
     }
-    unselectAllItems(true);
+    unselectAllItems();
     item->openInfo();
     shop_look::vibrate(2);
 }
 
 void OutfitsLayer::wear(OutfitsLayerCellItem* item) {
-    unselectAllItems(true);
+    unselectAllItems();
     shop()->set_item_selected(item->getShopItem());
     SoundDirector::playSound("ev_outfit_select");
     shop_look::vibrate(1);
@@ -112,7 +112,7 @@ void OutfitsLayer::claim(OutfitsLayerCellItem* item) {
     shop()->set_item_purchase(outfit);
     shop()->set_item_selected(outfit);
     reportOutfitBought(false);
-    unselectAllItems(true);
+    unselectAllItems();
     item->setIsPurchased(true);
     item->setSelected(true);
     item->updateContent();

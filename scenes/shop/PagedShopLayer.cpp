@@ -104,7 +104,33 @@ bool PagedShopLayer::initWithPages(const std::string& title, std::vector<int> pa
     view_->reloadData();
 
     runAction(ve::Sequence::create({ve::DelayTime::create(kOpeningDelay), ve::CallFunc::create([this] { open(); })}));
+    scheduleUpdate();
     return true;
+}
+
+void PagedShopLayer::update(float) { hideWhatIsOffScreen(); }
+
+void PagedShopLayer::hideWhatIsOffScreen() {
+    if (!view_) return;
+    const ve::Vec2 at = view_->getContainer()->convertToWorldSpace(ve::Vec2::zero());
+    if (culledOnce_ && at == culledAt_) return;
+    culledOnce_ = true;
+    culledAt_ = at;
+    const float width = getContentSize().width;
+    // Whether a box `half` wide either side of world x `x` meets the screen.
+    auto onScreen = [width](float x, float half) { return x + half > 0 && x - half < width; };
+    for (const auto& placed : view_->getCells()) {
+        auto* cell = static_cast<ShopGridCell*>(placed.get());  // the strip holds only the screen's cells
+        const float cellX = cell->getParent()->convertToWorldSpace(cell->getPosition()).x;
+        const bool shown = onScreen(cellX, 0.5f * cell->getContentSize().width);
+        cell->setVisible(shown);
+        if (!shown) continue;
+        for (const auto& item : cell->getItemSprites()) {
+            const float itemX = cell->convertToWorldSpace(item->getPosition()).x;
+            // The info panel reaches past the item: 1.16 of its width.
+            item->setVisible(onScreen(itemX, 0.6f * item->getContentSize().width));
+        }
+    }
 }
 
 void PagedShopLayer::onExit() {
@@ -183,10 +209,10 @@ ShopCellItemBase* PagedShopLayer::itemOf(SHOP_ITEM shopItem) const {
     return nullptr;
 }
 
-void PagedShopLayer::unselectAllItems(bool closePanels) {
+void PagedShopLayer::unselectAllItems() {
     for (ShopGridCell* cell : cells()) {
         for (const auto& item : cell->getItemSprites()) {
-            if (closePanels && item->isInfoOpen()) item->hideInfo();
+            if (item->isInfoOpen()) item->hideInfo();
             if (!item->isSelected()) continue;
             item->setSelected(false);
             item->updateContent();
@@ -311,6 +337,7 @@ void PagedShopLayer::setLive(SPButton* button, bool live) {
 
 void PagedShopLayer::showButton(SPButton* button, float scale, bool animated) {
     button->stopActionByTag(kBottomTag);
+    button->setVisible(true);
     if (!animated) {
         button->setScale(scale);
         return;
@@ -327,11 +354,14 @@ void PagedShopLayer::hideButton(SPButton* button, bool animated) {
     button->stopActionByTag(kBottomTag);
     button->stopActionByTag(shop_look::kPulseTag);
     button->setActive(false);
+    // Shrunk away, it is not drawn at all.
     if (!animated) {
         button->setScale(0);
+        button->setVisible(false);
         return;
     }
-    auto* shrink = ve::EaseIn::create(ve::ScaleTo::create(kBottomSeconds, 0), kBottomRate);
+    auto* shrink = ve::Sequence::create(
+        {ve::EaseIn::create(ve::ScaleTo::create(kBottomSeconds, 0), kBottomRate), ve::Hide::create()});
     shrink->setTag(kBottomTag);
     button->runAction(shrink);
 }
@@ -341,12 +371,15 @@ void PagedShopLayer::showSocial(bool shown, bool animated) {
     social_->setButtonsActive(shown);
     social_->stopActionByTag(kBottomTag);
     const float scale = shown ? 1 : 0;
+    if (shown) social_->setVisible(true);
     if (!animated) {
         social_->setScale(scale);
+        social_->setVisible(shown);
         return;
     }
     ve::ActionInterval* size = ve::ScaleTo::create(kBottomSeconds, scale);
-    ve::Action* change = shown ? static_cast<ve::Action*>(size) : ve::EaseOut::create(size, kBottomRate);
+    ve::Action* change = shown ? static_cast<ve::Action*>(size)
+                               : ve::Sequence::create({ve::EaseOut::create(size, kBottomRate), ve::Hide::create()});
     change->setTag(kBottomTag);
     social_->runAction(change);
 }
@@ -424,10 +457,8 @@ bool PagedShopLayer::unlockWithRoulette(SHOP_ITEM drawn, int price, std::functio
     if (!ShopManager::getInstance()->buy_for_coins(drawn, price)) return false;
 
     unlocking_ = true;
-    for (const auto& item : cell->getItemSprites()) {
-        item->setSelected(false);
-        item->updateContent();
-    }
+    // Every slot dark, and no panel over the flashes.
+    unselectAllItems();
     report(onCoinsChanged);
     setTouchDispatch(false);
     refreshBuyPulse();
@@ -462,9 +493,12 @@ void PagedShopLayer::flashSlot(const ve::RefPtr<ShopCellItemBase>& item, std::fu
     slot->stopAllActionsByTag(shop_look::kBounceTag);
     const float base = item->getSlotScale();
     slot->setScale(base);
+    slot->setVisible(true);
+    ShopCellItemBase* flashed = item.get();
     auto* flash = ve::Sequence::create({
         ve::EaseOut::create(ve::FadeTo::create(kFlashUp, 255), kFlashRate),
         ve::EaseIn::create(ve::FadeTo::create(kFlashDown, 0), kFlashRate),
+        ve::CallFunc::create([flashed] { flashed->getSlot()->setVisible(flashed->isSelected()); }),
     });
     flash->setTag(shop_look::kFlashTag);
     slot->runAction(flash);
@@ -480,7 +514,7 @@ void PagedShopLayer::flashSlot(const ve::RefPtr<ShopCellItemBase>& item, std::fu
 }
 
 void PagedShopLayer::celebrateWinner(ShopCellItemBase* winner) {
-    unselectAllItems(false);
+    unselectAllItems();
     winner->setIsPurchased(true);
     winner->setSelected(true);
     winner->updateContent();

@@ -61,6 +61,9 @@ public:
     // middle goes back (after 0.1 s) while the back button is active; every
     // touch is ignored once closing.
     bool onTouchBegan(ve::Touch* touch) override;
+    // Pages and items wholly off the screen are not drawn (the strip is not
+    // clipped, so the neighbours of the page on screen peek in at its sides).
+    void update(float dt) override;
 
     // ---- the bottom of the screen ----
     // `page` becomes the current page and the bottom shows what it needs
@@ -147,13 +150,13 @@ protected:
 
     // ---- the random unlock ----
     // For `drawn` (a draw for the current page) at `price`: when it is one of
-    // the page's locked items, unselects the page, pays and hands it over
+    // the page's locked items, unselects every item (closing the panels), pays and hands it over
     // (ShopManager::buy_for_coins), tells the owner the coins changed,
     // switches touch dispatch off and plays the roulette over the page's
     // locked items; `finish(winner)` runs after the last bounce (at once
     // when the page had one locked item). False, and nothing paid, otherwise.
     bool unlockWithRoulette(SHOP_ITEM drawn, int price, std::function<void(ShopCellItemBase*)> finish);
-    // The end every unlock shares: every item unselected and redrawn, the
+    // The end every unlock shares: every item unselected, its panel closed, and redrawn, the
     // winner owned, selected and redrawn, its frame and slot blinking white
     // in the page colour, "ev_shop_bought", a buzz, the unlocking flag cleared.
     void celebrateWinner(ShopCellItemBase* winner);
@@ -161,14 +164,14 @@ protected:
     // Touch dispatch, switched off by an unlock, is the owner's to switch
     // back on from now (the world's put-on animation does it).
     void handTouchDispatchToOwner() { touchesOffByMe_ = false; }
-    // Every item of every page unselected (and redrawn), with its panel closed
-    // when `closePanels`.
-    void unselectAllItems(bool closePanels);
+    // Every item of every page unselected (and redrawn) and its panel closed.
+    void unselectAllItems();
     std::vector<ShopGridCell*> cells() const;
     ShopCellItemBase* itemOf(SHOP_ITEM item) const;
 
 private:
     void open();
+    void hideWhatIsOffScreen();
     void buildBottom(const ContainerLayout& l);
     void flashSlot(const ve::RefPtr<ShopCellItemBase>& item, std::function<void()> done);
     // The button's look: active at full opacity, or inactive and dimmed.
@@ -184,6 +187,8 @@ private:
     bool unlocking_ = false;
     bool touchesOffByMe_ = false;
     int rouletteFlashes_ = 0;
+    bool culledOnce_ = false;
+    ve::Vec2 culledAt_;  // the strip's content position at the last pass
     float buyScale_ = 1, videoScale_ = 1;
     ve::RefPtr<SPCollectionView> view_;
     ve::RefPtr<SPPageControl> dots_;

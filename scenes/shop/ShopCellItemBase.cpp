@@ -74,7 +74,11 @@ void ShopCellItemBase::setSelected(bool selected) {
     setLocalZOrder(selected ? kSelectedZ : kPlainZ);
 }
 
-void ShopCellItemBase::updateContent() { slot_->setOpacity(selected_ ? 255 : 0); }
+void ShopCellItemBase::updateContent() {
+    slot_->setOpacity(selected_ ? 255 : 0);
+    // A slot at opacity 0 is not drawn at all: pages have many of them.
+    slot_->setVisible(selected_ || slot_->getNumberOfRunningActionsByTag(shop_look::kFlashTag) > 0);
+}
 
 float ShopCellItemBase::slotWidth() const { return slot_->getContentSize().width * slotScale_; }
 
@@ -114,5 +118,6 @@ void ShopCellItemBase::hideInfo() {
     infoOpen_ = false;
     panel_->stopAllActions();
     panel_->setScale(0);
+    panel_->setVisible(false);
     infoButton_->setActive(false);
 }

@@ -88,7 +88,7 @@ void ShopLayer::inteligentSpriteStateOnDidSelect(SPCollectionView*, ve::Sprite* 
 
 void ShopLayer::selectGun(ShopLayerCellItem* item) {
     ve::RefPtr<ShopLayer> keep(this);
-    unselectAllItems(true);
+    unselectAllItems();
     const SHOP_ITEM gun = item->getShopItem();
     shop()->set_item_selected(gun);
     report(onGunSelected);

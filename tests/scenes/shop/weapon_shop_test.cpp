@@ -346,6 +346,25 @@ TEST_F(ShopSceneTest, ATapAboveTheStoreAndTheBackKeyCloseItLayerByLayer) {
     EXPECT_EQ(mainScene()->shopLayer(), nullptr);
 }
 
+TEST_F(ShopSceneTest, OnlyWhatReachesTheScreenIsDrawn) {
+    ShopLayer* shop = openShop();
+    auto shownItems = [](ShopLayerCell* cell) {
+        int n = 0;
+        for (const auto& item : cell->getItemSprites()) n += item->isVisible();
+        return n;
+    };
+    // On page 0 the next page peeks in with its first column; the others are away.
+    EXPECT_EQ(shownItems(shop->get_cell(0)), 9);
+    ASSERT_TRUE(shop->get_cell(1)->isVisible());
+    EXPECT_EQ(shownItems(shop->get_cell(1)), 3);
+    for (int page : {2, 5, 3, 4, 6, 7, 999}) EXPECT_FALSE(shop->get_cell(page)->isVisible()) << page;
+    ASSERT_TRUE(goToPage(shop, 5));
+    EXPECT_EQ(shownItems(shop->get_cell(5)), 9);
+    EXPECT_FALSE(shop->get_cell(0)->isVisible());
+    EXPECT_EQ(shownItems(shop->get_cell(2)), 3);
+    EXPECT_EQ(shownItems(shop->get_cell(3)), 3);
+}
+
 TEST_F(ShopSceneTest, TheLampIsMadeOnceGoesOnceAndShowsPagesOneAndTwoAlike) {
     Gameplayb2d* g = world();
     g->remove_shop_lamp();  // none yet: nothing happens
