@@ -91,6 +91,7 @@ TEST_P(ShopLayout, EverythingSitsAtItsShareOfTheContainer) {
     EXPECT_LT(buy.getMaxY(), worldBox(shop->getPageControl()).getMinY()) << "under the dots";
     EXPECT_LT(worldBox(shop->getPageControl()).getMaxY(), worldBox(view).getMinY()) << "dots under the pages";
     EXPECT_GT(buy.getMinY(), 0.5f * screen.height - 0.5f * ch) << "inside the container";
+    render("shop_layout_" + std::to_string(int(screen.width)) + "x" + std::to_string(int(screen.height)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShopLayout, ::testing::Values(screens_test::kPortrait, screens_test::kThreeByFour));

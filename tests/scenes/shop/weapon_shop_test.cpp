@@ -126,6 +126,21 @@ TEST_F(ShopSceneTest, TheFirstPurchaseWithOnlyTheStartingGunIsTenOrSeventeenAfte
     EXPECT_EQ(mainScene()->coinCounter()->getCoinsLabel()->getString(), "10");
 }
 
+TEST_F(ShopSceneTest, AStoreTakenAwayDuringTheRouletteKeepsThePurchaseAndGivesTouchesBack) {
+    giveCoins(250);
+    ShopLayer* shop = openShop();
+    tapOn(shop->getBuyButton());
+    step(60);
+    ASSERT_TRUE(shop->isUnlocking());
+    ASSERT_FALSE(touchesOn());
+    mainScene()->didSelect_back_shop();
+    EXPECT_TRUE(touchesOn());
+    EXPECT_EQ(coins(), 0);
+    EXPECT_TRUE(owned(SHOP_ITEM(10)) || owned(SHOP_ITEM(17))) << "paid for, so handed over";
+    step(300);
+    EXPECT_TRUE(touchesOn());
+}
+
 TEST_F(ShopSceneTest, APageWithOneLockedGunHandsItOverAtOnce) {
     const std::vector<SHOP_ITEM> page = Shop::get_guns(SHOP_PAGE_TYPE(0));
     for (std::size_t j = 0; j + 1 < page.size(); ++j) ShopManager::getInstance()->set_item_purchase(page[j]);
