@@ -5,6 +5,7 @@
 #include "app/PreloadScreen.h"
 #include "app/SpaceDirector.h"
 #include "core/Game.h"
+#include "core/SPFileModel.h"
 #include "core/SPUserDefault.h"
 #include "core/Settings.h"
 #include "core/SoundDirector.h"
@@ -184,6 +185,8 @@ void AppDelegate::applicationDidEnterBackground() {
     ve::Director::getInstance()->stopAnimation();
     ve::AudioEngine::getInstance()->pauseAll();
     SPWorldTime::getInstance()->application_become_not_active();
+    // A document that could not be saved (a full disk) gets another chance.
+    SPFileModel::saveDirtyDocuments();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -50,6 +50,7 @@
 #include "scenes/GameScene.h"
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/GameSession.h"
 
 namespace {
 
@@ -147,67 +148,23 @@ void printStats(const char* what, const Stats& s) {
                 s.p95 * 1e6, s.worst * 1e6, s.worstAt);
 }
 
-// One launch of the application with the bot, from a fresh writable folder,
-// up to the first frame of a started run.
+// One launch of the application with the bot, up to the first frame of a
+// started run.
 class Session {
 public:
-    explicit Session(uint64_t seed) {
-        folder_ = (std::filesystem::temp_directory_path() / "velvo-bench-level-XXXXXX").string();
-        if (!::mkdtemp(folder_.data())) std::abort();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_ + "/");
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->setSearchPaths({});
-        ve::UserDefault::reset();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-        ve::AudioEngine::destroyInstance();
-        ShopManager::getInstance()->preload();
-        Game* game = Game::getInstance();
-        game->setGameScoreOnGameOver(0);
-        game->setHeadShotsOnGameOver(0);
-        game->setKilled_enemies_count_before_gameover(0);
-        PlatformManager::setNativeHelper(std::make_shared<ScriptedNativeHelper>());
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
-        SpaceDirector::destroyInstance();
-        ve::Director* director = ve::Director::getInstance();
-        director->setRenderer(nullptr);
-        director->setContentScaleFactor(1);
-        director->setFrameSize({450, 800});
-        ve::Random::seed(seed);
-        app_ = std::make_unique<AppDelegate>();
-        app_->applicationDidFinishLaunching();
-        // Network time sends its (refused) requests at the second launch stage
-        // and retries them on threads of its own, whose allocations would land
-        // in random frames: once they have answered it is stopped, before the
-        // bot starts to play.
-        for (int i = 0; i < kLaunchFrames; ++i) {
-            director->step(kFrame);
-            if (app_->didRunSecondStage() && ve::HttpClient::getInstance()->pendingCount() == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        SPWorldTime::getInstance()->resetForTests();
+    explicit Session(uint64_t seed) : game_(seed) {
         bot_.attach();
+        ve::Director* director = ve::Director::getInstance();
         for (int i = 0; i < kLaunchFrames && !(run() && run()->started()); ++i) director->step(kFrame);
     }
+    ~Session() { bot_.detach(); }
 
-    ~Session() {
-        bot_.detach();
-        ve::Director::getInstance()->end();
-        app_.reset();
-        SPWorldTime::getInstance()->resetForTests();
-        PlatformManager::setNativeHelper(nullptr);
-        ve::UserDefault::reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
-    static GameScene* run() { return GameScene::find(ve::Director::getInstance()->getRunningScene()); }
-    bool started() const { return run() && run()->started(); }
+    static GameScene* run() { return bench::GameSession::run(); }
+    bool started() const { return game_.started(); }
     int taps() const { return bot_.taps(); }
 
 private:
-    std::string folder_;
-    std::unique_ptr<AppDelegate> app_;
+    bench::GameSession game_;
     Bot bot_;
 };
 

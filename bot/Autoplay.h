@@ -6,6 +6,10 @@
 #include "bot/Bot.h"
 #include "scenes/RunTally.h"
 
+// The one-line summary of what the main scenes counted over `frames`
+// frames, headed by `who` ("autoplay: levels 1, kills 9, ...").
+std::string sessionSummary(const char* who, unsigned frames);
+
 class Autoplay {
 public:
     explicit Autoplay(BotSettings settings = {});

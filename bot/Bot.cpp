@@ -7,6 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/TimedInput.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "gameplay/Gameplayb2d.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-// Runs before node updates (priority 0), like a finger that lands before the
-// frame is simulated.
-constexpr int kLookPriority = -100;
+// Runs with the rest of the input, before node updates, like a finger that
+// lands before the frame is simulated.
+constexpr int kLookPriority = ve::kInputPriority;
 // A scene without a gameplay layer is searched again this often.
 constexpr int kSearchEveryFrames = 15;
 // After a trigger the gun may take a frame or two to fire (bursts); a person
@@ -91,6 +92,17 @@ ve::Vec2 Bot::tapPoint() {
 void Bot::tapAt(ve::Vec2 at) {
     ve::EventDispatcher* events = ve::Director::getInstance()->getEventDispatcher();
     events->dispatchTouchBegan(0, at);
+    events->dispatchTouchEnded(0, at);
+}
+
+void Bot::swipeAt(ve::Vec2 from, ve::Vec2 by, int moves) {
+    ve::EventDispatcher* events = ve::Director::getInstance()->getEventDispatcher();
+    ve::Vec2 at = from;
+    events->dispatchTouchBegan(0, at);
+    for (int i = 0; i < moves; ++i) {
+        at += by / float(moves);
+        events->dispatchTouchMoved(0, at);
+    }
     events->dispatchTouchEnded(0, at);
 }
 

@@ -37,8 +37,6 @@ constexpr int kStreakStepPerLevel = 3;
 
 constexpr int kPromotions[] = {9, 10, 11};
 
-constexpr const char* kShareHashtag = "#Velvo";
-
 std::vector<Game::CoinsObserver>& coinsObservers() {
     static std::vector<Game::CoinsObserver> observers;
     return observers;

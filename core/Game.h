@@ -160,6 +160,8 @@ public:
     static void setMissionBannerPresenter(MissionBannerPresenter presenter);
     // "I've just scored <best> in #Velvo game! <store link> Can you beat me?"
     static std::string getShareText();
+    // The game's hashtag, in the share text and on the result card.
+    static constexpr const char* kShareHashtag = "#Velvo";
 
 protected:
     Game() = default;

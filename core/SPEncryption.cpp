@@ -84,37 +84,56 @@ void SPEncryption::tea_decrypt(uint32_t v[2], const Key& k) {
 
 std::string SPEncryption::encryptString(const std::string& text) { return encryptString(text, kStoreKey); }
 std::string SPEncryption::decryptString(const std::string& text) { return decryptString(text, kStoreKey); }
+void SPEncryption::encryptInto(std::string_view text, std::string& out) { encryptInto(text, out, kStoreKey); }
+void SPEncryption::decryptInto(std::string_view text, std::string& out) { decryptInto(text, out, kStoreKey); }
 
 std::string SPEncryption::encryptString(const std::string& text, const Key& key) {
-    if (text.empty()) return "";
-    const std::size_t length = (text.size() + kBlock - 1) / kBlock * kBlock;
-    std::basic_string<uint8_t> buffer(length, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<uint8_t>(text[i]);
-    cipherFirstBlock<tea_encrypt>(buffer.data(), key);
     std::string letters;
-    letters.reserve(2 * length);
-    for (uint8_t b : buffer) {
-        letters += static_cast<char>('K' + (b >> 4));
-        letters += static_cast<char>('A' + (b & 15));
-    }
+    encryptInto(text, letters, key);
     return letters;
 }
 
 std::string SPEncryption::decryptString(const std::string& text, const Key& key) {
+    std::string plain;
+    decryptInto(text, plain, key);
+    return plain;
+}
+
+void SPEncryption::encryptInto(std::string_view text, std::string& out, const Key& key) {
+    out.clear();
+    if (text.empty()) return;
+    const std::size_t length = (text.size() + kBlock - 1) / kBlock * kBlock;
+    uint8_t block[kBlock] = {};
+    for (std::size_t i = 0; i < kBlock && i < text.size(); ++i) block[i] = static_cast<uint8_t>(text[i]);
+    cipherFirstBlock<tea_encrypt>(block, key);
+    out.resize(2 * length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const uint8_t b = i < kBlock ? block[i] : i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+        out[2 * i] = static_cast<char>('K' + (b >> 4));
+        out[2 * i + 1] = static_cast<char>('A' + (b & 15));
+    }
+}
+
+void SPEncryption::decryptInto(std::string_view text, std::string& out, const Key& key) {
+    out.clear();
     // Fewer than 16 letters cannot hold the enciphered block: unreadable.
-    if (text.size() < 2 * kBlock) return "";
-    std::basic_string<uint8_t> bytes(text.size() / 2, 0);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (text.size() < 2 * kBlock) return;
+    auto byteAt = [&](std::size_t i) {
         unsigned first = static_cast<unsigned char>(text[2 * i]);
         unsigned second = static_cast<unsigned char>(text[2 * i + 1]);
-        bytes[i] = static_cast<uint8_t>(((first - 'K') << 4) | (second - 'A'));
+        return static_cast<uint8_t>(((first - 'K') << 4) | (second - 'A'));
+    };
+    uint8_t block[kBlock];
+    for (std::size_t i = 0; i < kBlock; ++i) block[i] = byteAt(i);
+    cipherFirstBlock<tea_decrypt>(block, key);
+    const std::size_t count = text.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t b = i < kBlock ? block[i] : byteAt(i);
+        if (b >= 0x80) {
+            out.clear();
+            return;
+        }
+        if (b == 0) return;
+        out += static_cast<char>(b);
     }
-    cipherFirstBlock<tea_decrypt>(bytes.data(), key);
-    std::string plain;
-    for (uint8_t b : bytes) {
-        if (b >= 0x80) return "";
-        if (b == 0) break;
-        plain += static_cast<char>(b);
-    }
-    return plain;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class SPEncryption {
 public:
@@ -21,9 +22,16 @@ public:
     // enciphered block).
     static std::string decryptString(const std::string& text);
 
+    // The same into `out` (its capacity is reused: no allocation once it has
+    // grown to the texts in use).
+    static void encryptInto(std::string_view text, std::string& out);
+    static void decryptInto(std::string_view text, std::string& out);
+
     // The same with an explicit key (the two above use the store key).
     static std::string encryptString(const std::string& text, const Key& key);
     static std::string decryptString(const std::string& text, const Key& key);
+    static void encryptInto(std::string_view text, std::string& out, const Key& key);
+    static void decryptInto(std::string_view text, std::string& out, const Key& key);
 
     // One 64-bit block in place: 32 cycles, delta 0x9E3779B9.
     static void tea_encrypt(uint32_t v[2], const Key& key);

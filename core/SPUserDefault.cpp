@@ -4,15 +4,27 @@
 #include <cstdlib>
 
 #include "core/SPEncryption.h"
+#include "engine/platform/StoreText.h"
 #include "engine/platform/UserDefault.h"
 
 namespace {
 
 ve::UserDefault& store() { return *ve::UserDefault::getInstance(); }
 
-std::string integerText(int value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", value);
+// Scratch texts of the game thread: a coin frame reads and writes a handful
+// of values, and with these it does so without touching the heap.
+struct Scratch {
+    std::string key, value, plain;
+};
+Scratch& scratch() {
+    static thread_local Scratch s;
+    return s;
+}
+
+// Short texts (numbers) fit the string's own buffer.
+std::string integerText(long long value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%lld", value);
     return buffer;
 }
 
@@ -23,8 +35,11 @@ std::string floatText(float value) {
     return buffer;
 }
 
-void put(const std::string& key, const std::string& text) {
-    store().setStringForKey(SPEncryption::encryptString(key), SPEncryption::encryptString(text));
+void put(const std::string& key, std::string_view text) {
+    Scratch& s = scratch();
+    SPEncryption::encryptInto(key, s.key);
+    SPEncryption::encryptInto(text, s.value);
+    store().setStringForKey(s.key, s.value);
 }
 
 } // namespace
@@ -34,25 +49,34 @@ SPUserDefault* SPUserDefault::getInstance() {
     return &instance;
 }
 
-void SPUserDefault::setBoolForKey(const std::string& key, bool value) { put(key, integerText(value ? 1 : 0)); }
+void SPUserDefault::setBoolForKey(const std::string& key, bool value) { put(key, value ? "1" : "0"); }
 void SPUserDefault::setIntegerForKey(const std::string& key, int value) { put(key, integerText(value)); }
+void SPUserDefault::setInteger64ForKey(const std::string& key, long long value) { put(key, integerText(value)); }
 void SPUserDefault::setFloatForKey(const std::string& key, float value) { put(key, floatText(value)); }
 void SPUserDefault::setStringForKey(const std::string& key, const std::string& value) { put(key, value); }
 
-std::string SPUserDefault::readText(const std::string& key, const std::string& defaultText, const Report& report) {
-    std::string stored =
-        store().getStringForKey(SPEncryption::encryptString(key), SPEncryption::encryptString(defaultText));
-    std::string text = SPEncryption::decryptString(stored);
-    if (report) report(!text.empty());
-    if (text.empty()) store().deleteValueForKey(key);
-    return text;
+const std::string& SPUserDefault::readText(const std::string& key, const std::string& defaultText,
+                                           const Report& report) {
+    Scratch& s = scratch();
+    SPEncryption::encryptInto(key, s.key);
+    const std::string* stored = store().peekStringForKey(s.key);
+    if (stored) {
+        SPEncryption::decryptInto(*stored, s.plain);
+    } else {
+        // An absent key reads as its scrambled default would.
+        SPEncryption::encryptInto(defaultText, s.value);
+        SPEncryption::decryptInto(s.value, s.plain);
+    }
+    if (report) report(!s.plain.empty());
+    if (s.plain.empty()) store().deleteValueForKey(key);
+    return s.plain;
 }
 
 // The text under `key`, parsed; the default (stored with `set`) when unreadable.
 template <class T, class Set, class Parse>
 T SPUserDefault::readOrStore(const std::string& key, const T& defaultValue, const std::string& defaultText,
                              const Report& report, Set set, Parse parse) {
-    std::string text = readText(key, defaultText, report);
+    const std::string& text = readText(key, defaultText, report);
     if (text.empty()) {
         (this->*set)(key, defaultValue);
         return defaultValue;
@@ -67,11 +91,15 @@ bool SPUserDefault::getBoolForKey(const std::string& key, bool defaultValue, con
 }
 
 int SPUserDefault::getIntegerForKey(const std::string& key, int defaultValue, const Report& report) {
+    // atoi's reading, held at the limits: a stored 99999999999 is INT_MAX, not a wrapped value.
     return readOrStore<int>(key, defaultValue, integerText(defaultValue), report, &SPUserDefault::setIntegerForKey,
-                            [](const std::string& text) {
-                                // atoi's reading, without its undefined overflow.
-                                return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-                            });
+                            [](const std::string& text) { return ve::saturatedInt(text.c_str()); });
+}
+
+long long SPUserDefault::getInteger64ForKey(const std::string& key, long long defaultValue, const Report& report) {
+    return readOrStore<long long>(key, defaultValue, integerText(defaultValue), report,
+                                  &SPUserDefault::setInteger64ForKey,
+                                  [](const std::string& text) { return ve::saturatedInt64(text.c_str()); });
 }
 
 float SPUserDefault::getFloatForKey(const std::string& key, float defaultValue, const Report& report) {
@@ -91,4 +119,8 @@ std::string SPUserDefault::numberedKey(const char* pattern, int number) {
     return key;
 }
 
-void SPUserDefault::removeValue(const std::string& key) { store().deleteValueForKey(SPEncryption::encryptString(key)); }
+void SPUserDefault::removeValue(const std::string& key) {
+    Scratch& s = scratch();
+    SPEncryption::encryptInto(key, s.key);
+    store().deleteValueForKey(s.key);
+}

@@ -20,6 +20,9 @@ public:
 
     void setBoolForKey(const std::string& key, bool value);
     void setIntegerForKey(const std::string& key, int value);
+    // Seconds since the epoch and other values past 2^31 ("%lld"); readable
+    // with getIntegerForKey too (held at INT_MAX).
+    void setInteger64ForKey(const std::string& key, long long value);
     void setFloatForKey(const std::string& key, float value);
     void setStringForKey(const std::string& key, const std::string& value);
 
@@ -29,7 +32,9 @@ public:
     // which counts as readable (no write), except for bools and the empty
     // string, whose absence counts as unreadable (the default is written).
     bool getBoolForKey(const std::string& key, bool defaultValue, const Report& report = {});
+    // Integers read with atoi's rules but held at the type's limits instead of wrapping.
     int getIntegerForKey(const std::string& key, int defaultValue, const Report& report = {});
+    long long getInteger64ForKey(const std::string& key, long long defaultValue, const Report& report = {});
     float getFloatForKey(const std::string& key, float defaultValue, const Report& report = {});
     std::string getStringForKey(const std::string& key, const std::string& defaultValue, const Report& report = {});
 
@@ -45,7 +50,8 @@ private:
     // What the getters share: the unscrambled text under `key` (asking the
     // store with `defaultText` scrambled as its default), reported. "" means
     // unreadable: the plain-named entry is gone and the caller stores its default.
-    std::string readText(const std::string& key, const std::string& defaultText, const Report& report);
+    // The result lives in a scratch buffer until the next read.
+    const std::string& readText(const std::string& key, const std::string& defaultText, const Report& report);
     template <class T, class Set, class Parse>
     T readOrStore(const std::string& key, const T& defaultValue, const std::string& defaultText, const Report& report,
                   Set set, Parse parse);

@@ -1,7 +1,7 @@
 #pragma once
 // The calls the game makes out to the device's own services: consent, the
-// connection, rewarded videos, pages in the browser, the share sheet, the
-// analytics log and the play-services leaderboards. PlatformManager forwards
+// connection, rewarded videos, pages in the browser, the share sheet,
+// vibration, the analytics log and the play-services leaderboards. PlatformManager forwards
 // to one NativeHelper at a time: the one the platform registered at start-up,
 // a scripted one in tests, the offline one when neither is there.
 //
@@ -38,6 +38,13 @@ public:
     virtual void openUrl(const std::string& url) = 0;
     // Every share must end in PlatformManager::onShareDidFinish.
     virtual void showShareImageWithText(const std::string& text, const std::string& imagePath) = 0;
+
+    // ---- haptics ----
+    // Whether the device can vibrate at all.
+    virtual bool haptic_available() = 0;
+    // `strength`: larger is stronger, as the game's tables give it. Callers
+    // check the player's vibration switch first.
+    virtual void vibrate(int strength) = 0;
 
     // ---- analytics plug-in (PlatformManager gates logEvent on consent) ----
     virtual void analyticsInit() = 0;

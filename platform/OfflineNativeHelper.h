@@ -2,8 +2,9 @@
 // The device services of a build that has none: used when no platform
 // registered its own helper (a bare library user, a tool, a lower-layer test).
 // It answers as a device without a network or an ad network would: no consent
-// needed, no videos, pages only logged, shares reported closed at once so that
-// touch dispatch always comes back, no analytics, play services not connected.
+// needed, no videos, no vibration, pages only logged, shares reported closed
+// at once so that touch dispatch always comes back, no analytics, play
+// services not connected.
 #include "platform/NativeHelper.h"
 
 class OfflineNativeHelper : public NativeHelper {
@@ -23,6 +24,9 @@ public:
 
     void openUrl(const std::string& url) override;
     void showShareImageWithText(const std::string& text, const std::string& imagePath) override;
+
+    bool haptic_available() override { return false; }
+    void vibrate(int) override {}
 
     void analyticsInit() override {}
     void analyticsStartSession() override {}

@@ -102,6 +102,9 @@ void PlatformManager::share(const std::string& imagePath, const std::string& tex
     nativeHelper().showShareImageWithText(text, imagePath);
 }
 
+bool PlatformManager::haptic_available() { return nativeHelper().haptic_available(); }
+void PlatformManager::vibrate(int strength) { nativeHelper().vibrate(strength); }
+
 void PlatformManager::setCallBack(VideoCallBack callBack) { slots().video = std::move(callBack); }
 void PlatformManager::setShareDidFinishCallBack(ShareCallBack callBack) { slots().share = std::move(callBack); }
 void PlatformManager::setNameCallBack(NameCallBack callBack) { slots().name = std::move(callBack); }

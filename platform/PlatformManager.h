@@ -23,6 +23,12 @@ struct PlatformOptions {
     // video of `fakeVideoSeconds` of game time and reports it watched.
     bool fakeAds = false;
     float fakeVideoSeconds = 2.0f;
+    // --haptics: the device answers that it can vibrate (and records each
+    // vibration it is asked for), so the vibration switch shows.
+    bool haptics = false;
+    // --headless: nothing is shown on the desktop, so pages and shared
+    // pictures are only logged.
+    bool headless = false;
 };
 
 // Listener of the play-services plug-in. Operations do nothing by default.
@@ -78,7 +84,13 @@ public:
     static const char* storePage();
 
     // ---- sharing ----
+    // The device must answer every share through onShareDidFinish.
     static void share(const std::string& imagePath, const std::string& text);
+
+    // ---- haptics ----
+    static bool haptic_available();
+    // `strength`: larger is stronger; the caller checks the player's vibration switch.
+    static void vibrate(int strength);
 
     // ---- call-back slots (run on the game thread) ----
     using VideoCallBack = std::function<void(const std::string& name, int state)>;
@@ -117,9 +129,7 @@ public:
     // ---- fixed on this platform ----
     static bool isIpad() { return false; }
     static bool isIphoneX() { return false; }
-    static bool haptic_available() { return false; }
     static bool availableNativeReview() { return false; }
-    static void vibrate(int strength) {}
     static void requestReview() {}
     static void gameplay_start() {}
     static void gameplay_finished(int level) {}

@@ -50,7 +50,7 @@ std::vector<std::string> splitWords(const std::string& text) {
     return words;
 }
 
-long deviceNow() { return SPTimers::deviceTime(); }
+long long deviceNow() { return SPTimers::deviceTime(); }
 
 ve::Scheduler& scheduler() { return *ve::Director::getInstance()->getScheduler(); }
 
@@ -163,7 +163,7 @@ std::string SPWorldTimeRequest::dateTextFromHeader(const std::string& block) {
     return text;
 }
 
-bool SPWorldTimeRequest::secondsFromDateText(const std::string& text, int& seconds) {
+bool SPWorldTimeRequest::secondsFromDateText(const std::string& text, long long& seconds) {
     std::tm fields{};
     const char* end = strptime(text.c_str(), "%d %m %Y %H:%M:%S", &fields);
     if (!end) return false;
@@ -171,9 +171,11 @@ bool SPWorldTimeRequest::secondsFromDateText(const std::string& text, int& secon
         if (!std::isspace(static_cast<unsigned char>(*end))) return false;
     // The record stays cleared apart from the parsed fields (no daylight
     // saving), so every reply is converted with the same offset.
+    const int year = fields.tm_year + 1900;
+    if (year < kEarliestYear || year > kLatestYear) return false;
     const std::time_t converted = std::mktime(&fields);
     if (converted == static_cast<std::time_t>(-1) || converted <= 0) return false;
-    seconds = static_cast<int>(converted);
+    seconds = static_cast<long long>(converted);
     return true;
 }
 
@@ -194,12 +196,12 @@ SPWorldTime::~SPWorldTime() = default;
 void SPWorldTime::init() {
     SPUserDefault& store = *SPUserDefault::getInstance();
     const long now = deviceNow();
-    const int localLeft = store.getIntegerForKey(kLocalLeftKey, 0);
-    const int worldLeft = store.getIntegerForKey(kWorldLeftKey, 0);
+    const long long localLeft = store.getInteger64ForKey(kLocalLeftKey, 0);
+    const long long worldLeft = store.getInteger64ForKey(kWorldLeftKey, 0);
     // A departure without a known world time has nothing to restore: adding
     // the device gap to 0 would pass a few seconds off as a world time.
     if (localLeft > 0 && localLeft < now && worldLeft > 0) {
-        time_ = static_cast<int>(now + worldLeft - localLeft);
+        time_ = now + worldLeft - localLeft;
         scheduleTick();
     }
     sync(0);
@@ -207,7 +209,7 @@ void SPWorldTime::init() {
 
 void SPWorldTime::update(float) {
     time_ += 1;
-    timeLocal_ = static_cast<int>(deviceNow());
+    timeLocal_ = deviceNow();
 }
 
 void SPWorldTime::scheduleTick() {
@@ -217,14 +219,14 @@ void SPWorldTime::scheduleTick() {
 
 void SPWorldTime::application_become_not_active() {
     SPUserDefault& store = *SPUserDefault::getInstance();
-    store.setIntegerForKey(kWorldLeftKey, time_);
-    store.setIntegerForKey(kLocalLeftKey, static_cast<int>(deviceNow()));
+    store.setInteger64ForKey(kWorldLeftKey, time_);
+    store.setInteger64ForKey(kLocalLeftKey, deviceNow());
 }
 
 void SPWorldTime::application_become_active() {
-    const long gap = deviceNow() - timeLocal_;
+    const long long gap = deviceNow() - timeLocal_;
     if (timeLocal_ > 0 && gap >= 1 && gap <= 59) {
-        time_ += static_cast<int>(gap);
+        time_ += gap;
         return;
     }
     sync(0);
@@ -246,7 +248,7 @@ void SPWorldTime::sync(float delay) {
     request->performDataRequest();
 }
 
-void SPWorldTime::didReceiveDataFrom(SPWorldTimeRequest*, int time, std::vector<std::string> words) {
+void SPWorldTime::didReceiveDataFrom(SPWorldTimeRequest*, long long time, std::vector<std::string> words) {
     time_ = time;
     didSyncAfterBackground_ = true;
     isSyncing_ = isTryingToSync_ = false;

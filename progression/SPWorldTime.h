@@ -28,7 +28,7 @@ public:
     virtual ~SPWorldTimeDelegate() = default;
     // `time`: the date as seconds (its fields read as local time); `words`:
     // the date text split at white space ("15", "11", "1994", "08:12:31").
-    virtual void didReceiveDataFrom(SPWorldTimeRequest* request, int time, std::vector<std::string> words) {}
+    virtual void didReceiveDataFrom(SPWorldTimeRequest* request, long long time, std::vector<std::string> words) {}
     // No answer at all (refused, timed out, no network).
     virtual void didNotReceiveDataFrom(SPWorldTimeRequest* request) {}
     // An answer without a usable date.
@@ -39,7 +39,7 @@ public:
 class SPWorldTimeSyncDelegate {
 public:
     virtual ~SPWorldTimeSyncDelegate() = default;
-    virtual void world_time_did_sync(int time) {}
+    virtual void world_time_did_sync(long long time) {}
     virtual void world_time_did_fail() {}
 };
 
@@ -78,8 +78,11 @@ public:
     // The date text of a header block, cut to "06 11 1994 08:49:37" form
     // (month names replaced by numbers); "" when the block has no usable Date.
     static std::string dateTextFromHeader(const std::string& headerBlock);
-    // Parses "%d %m %Y %H:%M:%S" as local time; false when the text does not match.
-    static bool secondsFromDateText(const std::string& text, int& seconds);
+    // Parses "%d %m %Y %H:%M:%S" as local time; false when the text does not
+    // match or the date lies outside kEarliestYear..kLatestYear (a server's
+    // clock that far off is as wrong as an unreadable header).
+    static bool secondsFromDateText(const std::string& text, long long& seconds);
+    static constexpr int kEarliestYear = 2020, kLatestYear = 2100;
 
 protected:
     SPWorldTimeRequest() = default;
@@ -89,7 +92,7 @@ private:
     bool didGetResponse_ = false;
     int urlRetryCount_ = 0;
     ve::HttpRequest* http_ = nullptr;  // retained while sending
-    int time_ = 0;
+    long long time_ = 0;
     std::tm tm_{};
     std::string sentUrl_;
 };
@@ -100,10 +103,11 @@ public:
     static SPWorldTime* getInstance();
 
     virtual ~SPWorldTime();
-    virtual int getTime() const { return time_; }
-    virtual void setTime(int time) { time_ = time; }
-    virtual int getTime_local() const { return timeLocal_; }
-    virtual void setTime_local(int time) { timeLocal_ = time; }
+    // Seconds since the epoch, in 64 bits all the way (dates past 2038).
+    virtual long long getTime() const { return time_; }
+    virtual void setTime(long long time) { time_ = time; }
+    virtual long long getTime_local() const { return timeLocal_; }
+    virtual void setTime_local(long long time) { timeLocal_ = time; }
     virtual bool getIsSyncing() const { return isSyncing_; }
     virtual void setIsSyncing(bool v) { isSyncing_ = v; }
     virtual bool getIsTryingToSync() const { return isTryingToSync_; }
@@ -118,7 +122,7 @@ public:
     virtual const std::vector<std::string>& get_lastSyncDate() const { return lastSyncDate_; }
     virtual void set_lastSyncDate(const std::vector<std::string>& words) { lastSyncDate_ = words; }
 
-    void didReceiveDataFrom(SPWorldTimeRequest* request, int time, std::vector<std::string> words) override;
+    void didReceiveDataFrom(SPWorldTimeRequest* request, long long time, std::vector<std::string> words) override;
     void didNotReceiveDataFrom(SPWorldTimeRequest* request) override;
     void didReceiveWrongDataFrom(SPWorldTimeRequest* request) override;
 
@@ -135,7 +139,7 @@ public:
     // Starts a sync now (delay 0 or a delayed one pending) or after `delay` seconds.
     void sync(float delay);
 
-    int get_time() const { return time_; }
+    long long get_time() const { return time_; }
     bool time_available() const { return time_ != 0; }
     bool timer_was_not_lauched(const std::string& key) const;
     // Whether a reply with a date arrived since the latest sync began; when
@@ -153,8 +157,8 @@ private:
     void scheduleTick();
     void failed();
 
-    int time_ = 0;
-    int timeLocal_ = 0;
+    long long time_ = 0;
+    long long timeLocal_ = 0;
     bool isSyncing_ = false;
     bool isTryingToSync_ = false;
     bool didSyncAfterBackground_ = false;

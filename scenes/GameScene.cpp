@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/SpaceDirector.h"
 #include "combat/Player.h"
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
@@ -13,6 +14,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
@@ -32,6 +34,9 @@
 #include "scenes/SceneFade.h"
 #include "scenes/shop/OutfitsLayer.h"
 #include "scenes/shop/ShopLayer.h"
+#include "scenes/SettingsLayer.h"
+#include "scenes/ShareLayer.h"
+#include "scenes/ShareSquare.h"
 #include "widgets/SPTimers.h"
 
 namespace {
@@ -86,6 +91,11 @@ constexpr const char* kBoardLevel = "level";
 
 // Rewarded-video follow-up draws.
 constexpr int kDrawLow = 1, kDrawHigh = 100;
+
+// The videos watched for coins: weapon shop, game-over screen, outfits.
+bool paysCoins(WATCH_VIDEO_TYPE type) {
+    return type == WATCH_VIDEO_TYPE_SHOP || type == WATCH_VIDEO_TYPE_GAMEOVER_COINS || type == WATCH_VIDEO_TYPE_OUTFITS;
+}
 
 ve::Director* director() { return ve::Director::getInstance(); }
 SPUserDefault& store() { return *SPUserDefault::getInstance(); }
@@ -232,7 +242,9 @@ void GameScene::placeCoinCounter() {
     if (!coins_) return;
     const ve::Size size = getContentSize();
     const float cw = getContainer()->getContentSize().width;
-    const float width = coins_->getBoundingBox().size.width;
+    // The resting width: an animated refresh pops the counter to 1.2 about its
+    // middle, and it must come to rest against the margin.
+    const float width = coins_->getContentSize().width;
     coins_->setPositionX(size.width * 0.5f + cw * 0.5f - kCoinCounterMargin * cw - width * 0.5f);
 }
 
@@ -363,6 +375,8 @@ void GameScene::didSelect_continue_nothanks(bool fast) {
 void GameScene::replaceWithNewScene() {
     if (leaving_) return;
     leaving_ = true;
+    // The next scene reads the balance as it is built.
+    payUnpaidVideoCoins();
     SceneFade::replaceWith(GameScene::createScene);
 }
 
@@ -376,14 +390,17 @@ void GameScene::didSelect_exit_to_main_menu() {
     replaceWithNewScene();
 }
 
-void GameScene::didSelect_quit_the_game() { director()->requestQuit(); }
+void GameScene::didSelect_quit_the_game() {
+    payUnpaidVideoCoins();
+    director()->requestQuit();
+}
 
 void GameScene::didSelect_gameover_video() {
     if (AdManager::getInstance()->is_available_VideoAd())
         AdManager::getInstance()->show_VideoAd(WATCH_VIDEO_TYPE_GAMEOVER_COINS);
 }
 
-void GameScene::didSelect_gameover_share() { share(0); }
+void GameScene::didSelect_gameover_share() { didSelect_menu_share(); }
 
 // ---- level completed -------------------------------------------------------
 
@@ -551,6 +568,9 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
         if (outfits_) outfits_->refresh_video_reward_button(-1);
         return;
     case WATCH_VIDEO_STATE_WATCHED:
+        // Owed from now: a scene left before the reward's delay pays at once.
+        if (paysCoins(type)) unpaidVideoCoins_ += kVideoCoins;
+        if (leaving_) payUnpaidVideoCoins();
         later(kVideoRewardDelay, [this, type] {
             videoWatched(type);
             AdManager::getInstance()->fetch_VideoAd(WATCH_VIDEO_TYPE_SHOP);
@@ -566,7 +586,14 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
     }
 }
 
+void GameScene::payUnpaidVideoCoins() {
+    if (unpaidVideoCoins_ > 0) Game::addCoins(unpaidVideoCoins_);
+    unpaidVideoCoins_ = 0;
+}
+
 void GameScene::grantVideoCoins() {
+    if (unpaidVideoCoins_ < kVideoCoins) return;  // paid as the scene was left
+    unpaidVideoCoins_ -= kVideoCoins;
     Game::addCoins(kVideoCoins);
     showCoinsLayer(kVideoCoins);
     refreshCoinCounter(true);
@@ -774,15 +801,86 @@ void GameScene::didBuyOutfit() {
     gameplay_->animate_purchase_outfit();
 }
 void GameScene::didSelect_menu_bosslist() { notYetBuilt("boss list"); }
-void GameScene::didSelect_settings() { notYetBuilt("settings"); }
-void GameScene::didSelect_menu_share() { share(0); }
-void GameScene::share(int) { notYetBuilt("share"); }
+void GameScene::didSelect_settings() {
+    if (settings_ || leaving_) return;
+    settings_ = SettingsLayer::create();
+    if (!settings_) return;
+    settings_->animateOnEnter(true);
+    settings_->setDelegate(this);
+    settings_->onBack = [this] { didSelect_back_settings(); };
+    settings_->onGiveCoins = [this](int amount, float delay) { give_coins_from_settings(amount, delay); };
+    overlay_->addChild(settings_.get(), kSettingsZ);
+}
+
+void GameScene::didSelect_back_settings() {
+    if (!settings_) return;
+    settings_->setDelegate(nullptr);
+    settings_->removeFromParent();
+    settings_.reset();
+}
+
+// ---- sharing -------------------------------------------------------------------
+
+void GameScene::didSelect_menu_share() {
+    if (share_ || leaving_) return;
+    share_ = ShareLayer::create();
+    if (!share_) return;
+    share_->onClose = [this] { didSelect_share_close(); };
+    share_->onShare = [this] { didSelect_share_share(); };
+    overlay_->addChild(share_.get(), kShareZ);
+    share_->prepare();
+}
+
+void GameScene::didSelect_share_close() {
+    if (share_) share_->removeFromParent();
+    share_.reset();
+}
+
+void GameScene::didSelect_share_share() { share(kShareCard); }
+
+void GameScene::share(int type) {
+    ve::EventDispatcher* touches = director()->getEventDispatcher();
+    touches->setEnabled(false);
+    // Not bound to this scene: whatever scene runs when the report comes
+    // needs its touches back.
+    PlatformManager::setShareDidFinishCallBack(
+        [](bool) { ve::Director::getInstance()->getEventDispatcher()->setEnabled(true); });
+    // The flash needs a running scene to show on; its end carries the share on.
+    if (!director()->getRunningScene()) {
+        shareAfterFlash(type);
+        return;
+    }
+    ve::RefPtr<GameScene> self(this);
+    SpaceDirector::flashScreen([self, type] { self->shareAfterFlash(type); });
+}
+
+void GameScene::shareAfterFlash(int type) {
+    auto touchesBack = [] { director()->getEventDispatcher()->setEnabled(true); };
+    if (type != kShareCard) {
+        ve::log("share: nothing to share for type %d", type);
+        touchesBack();
+        return;
+    }
+    const std::string text = Game::getShareText();
+    const std::string path = ve::FileUtils::getInstance()->getWritablePath() + ShareSquare::kSnapshotFile;
+    ve::Node* root = getScene() ? static_cast<ve::Node*>(getScene()) : static_cast<ve::Node*>(this);
+    if (!ShareSquare::saveSnapshot(root, path)) {
+        // The writer logged why; without a picture there is nothing to hand over.
+        touchesBack();
+        return;
+    }
+    PlatformManager::share(path, text);
+}
 void GameScene::open_dailyReward() {
     Game::getInstance()->setOpenDailyRewardASAP(false);
     notYetBuilt("daily reward");
 }
 
-void GameScene::settings_did_change(int setting) { Settings::setStateOn(setting, !Settings::getStateOn(setting)); }
+void GameScene::settings_did_change(int setting) {
+    Settings::setStateOn(setting, !Settings::getStateOn(setting));
+    if (setting == SETTINGS_TYPE_MUSIC && Settings::getStateOn(setting) && !SoundDirector::is_music_playing())
+        SoundDirector::playBgMusic(kMenuMusic, true);
+}
 
 bool GameScene::check_daily_reward_to_spawn() {
     const int period = DailyRewards::getDailyRewardsCollected() > 0 ? kDailyPeriod : kDailyPeriodFirst;
@@ -880,6 +978,10 @@ void GameScene::onKeyReleased() {
         return;
     }
     if (!gameplay_ || leaving_) return;
+    if (settings_) {
+        didSelect_back_settings();
+        return;
+    }
     if (exit_) {
         closeExitDialog();
         return;

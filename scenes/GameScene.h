@@ -20,6 +20,7 @@
 #include "progression/ShopManager.h"
 #include "scenes/GameLayer.h"
 #include "scenes/RunTally.h"
+#include "scenes/SettingsDelegate.h"
 
 class CoinsAmmountSprite;
 class CoinsGiveLayer;
@@ -32,6 +33,8 @@ class OutfitsLayer;
 class PagedShopLayer;
 class RatePopup;
 class ShopLayer;
+class SettingsLayer;
+class ShareLayer;
 namespace ve {
 class Scene;
 }
@@ -40,7 +43,8 @@ class GameScene : public GameLayer,
                   public GameplayDelegate,
                   public ShopManagerDelegate,
                   public AdManagerDelegate,
-                  public PlayServicesListener {
+                  public PlayServicesListener,
+                  public SettingsDelegate {
 public:
     static constexpr int kLayerTag = node_tag::kMainLayer;
 
@@ -69,6 +73,8 @@ public:
     static constexpr int kSlideBackTag = 12;
     // The HUD buttons' pulse.
     static constexpr int kPulseTag = 1;
+    // share(type): the result card.
+    static constexpr int kShareCard = 1;
 
     // A new scene with a new main layer, prepared for a run: the menu, waiting
     // for the starting tap. Autoreleased.
@@ -96,6 +102,8 @@ public:
     CoinsGiveLayer* coinsGivenLayer() const { return coinsGiven_.get(); }
     ShopLayer* shopLayer() const { return shop_.get(); }
     OutfitsLayer* outfitsLayer() const { return outfits_.get(); }
+    ShareLayer* shareLayer() const { return share_.get(); }
+    SettingsLayer* settingsLayer() const { return settings_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
     bool prepared() const { return prepared_; }
     // The starting tap was taken: the menu has gone and the run is on.
@@ -129,6 +137,7 @@ public:
     void didSelect_back_outfits();
     void didSelect_menu_bosslist();
     void didSelect_settings();
+    void didSelect_back_settings();
     void didSelect_menu_share();
     void didSelect_menu_leaderboards();
     void didSelect_menu_rate();
@@ -137,6 +146,14 @@ public:
     void didSelect_rate_sure();
     bool check_daily_reward_to_spawn();
     void open_dailyReward();
+    // The share overlay's buttons.
+    void didSelect_share_close();
+    void didSelect_share_share();
+    // Type 1 shares the result card: touch dispatch goes off until the
+    // platform reports the share finished (or at once when nothing could be
+    // shared); after the white flash a fresh card is rendered into
+    // "snapshot.png" in the writable folder and handed with the share text
+    // to the platform.
     void share(int type);
 
     // ---- coins ----
@@ -175,7 +192,9 @@ public:
     void shop_item_selected_didchange(SHOP_ITEM item) override;
     void ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STATE state) override;
     void onConnectionStatusChanged(int status) override;
-    void settings_did_change(int setting);
+    // Flips the switch. Music switched on with no tune playing starts the
+    // menu's tune, so the player hears the switch at once.
+    void settings_did_change(int setting) override;
 
     // Stored "rate_delay_counter" and "pressed_rate" live with the rate popup.
     static constexpr int kVideoCoins = 35;
@@ -204,7 +223,10 @@ private:
     void videoWatched(WATCH_VIDEO_TYPE type);
     void videoEndedWithoutReward(WATCH_VIDEO_TYPE type);
     void grantVideoCoins();
+    // Pays, without the burst, the video coins not granted yet.
+    void payUnpaidVideoCoins();
     void playHitFlash();
+    void shareAfterFlash(int type);
     void pulse(SPButton* button, bool on);
     // The call-backs both shops share: coins, videos of type `video`, social coins.
     void bindShopScreen(PagedShopLayer* screen, WATCH_VIDEO_TYPE video);
@@ -225,6 +247,7 @@ private:
     bool started_ = false;
     bool leaving_ = false;       // a new scene has been asked for
     bool scoredHit_ = false;     // the last hit report followed a score change
+    int unpaidVideoCoins_ = 0;   // watched-video coins waiting for the reward's delay
     ve::RefPtr<Gameplayb2d> gameplay_;
     ve::RefPtr<GameLayer> overlay_;
     ve::RefPtr<HudLayer> hud_;
@@ -239,6 +262,8 @@ private:
     // The world's re-dress for a newly worn outfit waits for the end of the
     // report that chose it: a purchase puts it on within its own animation.
     bool outfitRefreshDue_ = false;
+    ve::RefPtr<ShareLayer> share_;
+    ve::RefPtr<SettingsLayer> settings_;
     ve::RefPtr<ve::Sprite> hitFlash_;
     ve::RefPtr<ve::Sprite> sideBars_[2];
     std::array<int, static_cast<int>(GameplayReport::count)> reports_{};

@@ -10,12 +10,13 @@
 namespace {
 
 constexpr int kCoverZ = std::numeric_limits<int>::max();
+constexpr int kCoverTag = 0x5CEFADE;
 
 // A black layer over the whole of `scene` that swallows every tap.
 ve::Sprite* addCover(ve::Scene* scene, uint8_t opacity) {
     GameLayer* blocker = GameLayer::create();
     if (!blocker) return nullptr;
-    scene->addChild(blocker, kCoverZ);
+    scene->addChild(blocker, kCoverZ, kCoverTag);
     ve::Sprite* cover = blocker->getBg();
     cover->setColor(ve::Color3B::black());
     cover->setOpacity(opacity);
@@ -48,3 +49,5 @@ void SceneFade::replaceWith(std::function<ve::Scene*()> make) {
         ve::CallFunc::create([make = std::move(make)] { show(make()); }),
     }));
 }
+
+bool SceneFade::isFading(const ve::Scene* scene) { return scene && scene->getChildByTag(kCoverTag); }

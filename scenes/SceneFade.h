@@ -16,4 +16,6 @@ public:
     // scene with what it answers (nothing if it answers null). With no running
     // scene the new one is shown at once.
     static void replaceWith(std::function<ve::Scene*()> make);
+    // Whether a cover of a fade is up over `scene` (taps are swallowed).
+    static bool isFading(const ve::Scene* scene);
 };

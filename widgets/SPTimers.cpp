@@ -1,6 +1,7 @@
 #include "widgets/SPTimers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -29,9 +30,9 @@ SPTimers* SPTimers::getInstance() {
 
 void SPTimers::setDeviceClock(Clock clock) { deviceClock() = std::move(clock); }
 
-long SPTimers::deviceTime() {
+long long SPTimers::deviceTime() {
     const Clock& clock = deviceClock();
-    return clock ? clock() : static_cast<long>(std::time(nullptr));
+    return clock ? clock() : static_cast<long long>(std::time(nullptr));
 }
 
 void SPTimers::set_timer_sync_world(const std::string& name) { worldTimers_.push_back(name); }
@@ -42,32 +43,33 @@ bool SPTimers::is_timer_world(const std::string& name) const {
 
 void SPTimers::setWorldClock(Clock clock) { worldClock() = std::move(clock); }
 
-int SPTimers::getWorldTime() const {
+long long SPTimers::getWorldTime() const {
     const Clock& clock = worldClock();
-    return clock ? static_cast<int>(clock()) : 0;
+    return clock ? clock() : 0;
 }
 
-int SPTimers::getTime(const std::string& name) const {
+long long SPTimers::getTime(const std::string& name) const {
     if (!name.empty() && is_timer_world(name)) return getWorldTime();
-    return static_cast<int>(deviceTime());
+    return deviceTime();
 }
 
-void SPTimers::start(const std::string& name) { store().setIntegerForKey(name, getTime(name)); }
+void SPTimers::start(const std::string& name) { store().setInteger64ForKey(name, getTime(name)); }
 
 void SPTimers::stop(const std::string& name) { store().setIntegerForKey(name, 0); }
 
-int SPTimers::getTimeStart(const std::string& name) const { return store().getIntegerForKey(name, 0); }
+long long SPTimers::getTimeStart(const std::string& name) const { return store().getInteger64ForKey(name, 0); }
 
 bool SPTimers::timerExist(const std::string& name) const { return getTimeStart(name) != 0; }
 
 void SPTimers::increaseTime(const std::string& name, int seconds) {
-    store().setIntegerForKey(name, getTimeStart(name) + seconds);
+    store().setInteger64ForKey(name, getTimeStart(name) + seconds);
 }
 
 int SPTimers::getTimeLeft(const std::string& name, int duration) const {
-    const int start = getTimeStart(name);
+    const long long start = getTimeStart(name);
     if (start == 0) return 0;
-    return duration + start - getTime(name);
+    const long long left = duration + start - getTime(name);
+    return static_cast<int>(std::clamp<long long>(left, INT_MIN, INT_MAX));
 }
 
 std::string SPTimers::getTimeLeft(const std::string& name, int duration, int format) const {

@@ -1,6 +1,6 @@
 #pragma once
 // Named count-down timers that survive restarts. A timer is only its start
-// time (int seconds) stored under its name; 0 means not started. The time
+// time (seconds, 64 bits) stored under its name; 0 means not started. The time
 // left is computed on demand from a duration the caller passes each time.
 //
 // A name registered with set_timer_sync_world takes its start and its "now"
@@ -27,7 +27,7 @@ enum time_format : int {
 class SPTimers {
 public:
     // Seconds since the epoch.
-    using Clock = std::function<long()>;
+    using Clock = std::function<long long()>;
 
     // Made on first use, never destroyed.
     static SPTimers* getInstance();
@@ -35,7 +35,7 @@ public:
     // The device clock every timer and network time read; null restores the
     // system clock. Tests inject their own.
     static void setDeviceClock(Clock clock);
-    static long deviceTime();
+    static long long deviceTime();
     // The trusted clock of the world-synced timers (seconds, 0 while unknown);
     // null: none, which reads as unknown.
     static void setWorldClock(Clock clock);
@@ -48,18 +48,19 @@ public:
     void clear_world_timers() { worldTimers_.clear(); }
 
     // Network time in seconds; 0 while unknown.
-    int getWorldTime() const;
+    long long getWorldTime() const;
     // World time for a registered non-empty name, else the device clock.
-    int getTime(const std::string& name) const;
+    long long getTime(const std::string& name) const;
 
     // Stores getTime(name) as the start (restarts a running timer).
     void start(const std::string& name);
     void stop(const std::string& name);
-    int getTimeStart(const std::string& name) const;
+    long long getTimeStart(const std::string& name) const;
     bool timerExist(const std::string& name) const;
     void increaseTime(const std::string& name, int seconds);
 
-    // 0 when not started; otherwise duration + start - now, negative once run out.
+    // 0 when not started; otherwise duration + start - now, negative once run
+    // out (held within int).
     int getTimeLeft(const std::string& name, int duration) const;
     std::string getTimeLeft(const std::string& name, int duration, int format) const;
     // Empty for formats outside 0..6. Negative seconds print as "00" fields.

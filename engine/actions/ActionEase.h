@@ -48,11 +48,13 @@ protected:
     float param_ = 0;
 };
 
-// One eased action type per curve; kDefault is the parameter create() uses
-// when none is given.
-template <ActionEase::Curve C, float kDefault>
+// One eased action type per curve; the parameter create() uses when none is
+// given is kDefaultMilli / 1000 (whole numbers: not every compiler takes a
+// float as a template argument yet).
+template <ActionEase::Curve C, int kDefaultMilli>
 class EaseWith final : public ActionEase {
 public:
+    static constexpr float kDefault = static_cast<float>(kDefaultMilli) / 1000.0f;
     // Null when action is null.
     static EaseWith* create(ActionInterval* action, float param = kDefault) {
         return createObject<EaseWith>(action, param);
@@ -66,14 +68,14 @@ protected:
 };
 
 // create(action, rate)
-using EaseIn = EaseWith<easing::rateIn, 2.0f>;
-using EaseOut = EaseWith<easing::rateOut, 2.0f>;
-using EaseInOut = EaseWith<easing::rateInOut, 2.0f>;
+using EaseIn = EaseWith<easing::rateIn, 2000>;
+using EaseOut = EaseWith<easing::rateOut, 2000>;
+using EaseInOut = EaseWith<easing::rateInOut, 2000>;
 // create(action)
-using EaseSineOut = EaseWith<easing::sineOut, 0.0f>;
+using EaseSineOut = EaseWith<easing::sineOut, 0>;
 // create(action, period)
-using EaseElasticIn = EaseWith<easing::elasticIn, 0.3f>;
-using EaseElasticOut = EaseWith<easing::elasticOut, 0.3f>;
-using EaseElasticInOut = EaseWith<easing::elasticInOut, 0.3f>;
+using EaseElasticIn = EaseWith<easing::elasticIn, 300>;
+using EaseElasticOut = EaseWith<easing::elasticOut, 300>;
+using EaseElasticInOut = EaseWith<easing::elasticInOut, 300>;
 
 } // namespace ve

@@ -21,6 +21,8 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual AudioEngine::Backend kind() const = 0;
+    // The account of what was asked, kept by the recording output only.
+    virtual AudioRecord* record() { return nullptr; }
 
     // False when the file cannot be decoded (the backend logs that once per path).
     virtual bool preloadEffect(const std::string& fullPath) = 0;
@@ -44,6 +46,8 @@ public:
 };
 
 std::unique_ptr<AudioBackend> makeSilentAudioBackend();
+// The silent output that also writes every call down.
+std::unique_ptr<AudioBackend> makeRecordingAudioBackend();
 // Null when no device opens (reason in `why`); SDL audio is shut again then.
 std::unique_ptr<AudioBackend> makeMixerAudioBackend(std::string& why);
 

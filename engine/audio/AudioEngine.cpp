@@ -26,6 +26,7 @@ std::unique_ptr<AudioBackend> makeBackend(AudioEngine::Backend wanted) {
         const char* env = std::getenv("VELVO_AUDIO");
         wanted = env && std::strcmp(env, "silent") == 0 ? AudioEngine::Backend::Silent : AudioEngine::Backend::Device;
     }
+    if (wanted == AudioEngine::Backend::Recording) return makeRecordingAudioBackend();
     if (wanted == AudioEngine::Backend::Device) {
         std::string why;
         if (auto device = makeMixerAudioBackend(why)) return device;
@@ -137,6 +138,8 @@ void AudioEngine::useBackend(Backend wanted) {
 }
 
 AudioEngine::Backend AudioEngine::getBackend() const { return impl_->backend->kind(); }
+
+AudioRecord* AudioEngine::getRecord() const { return impl_->backend->record(); }
 
 // ---- effects ----
 

@@ -1,9 +1,10 @@
 #pragma once
 // Sound effects and one background tune. Call on the game thread only.
 //
-// Two outputs behind the same behaviour: the audio device (through the mixer)
-// and a silent output for headless runs, tests and machines without a device.
-// Towards callers both keep the same state: ids, pause and playing states,
+// Three outputs behind the same behaviour: the audio device (through the
+// mixer), a silent output for headless runs and machines without a device, and
+// the silent output with a record of every call (AudioRecord) for tests.
+// Towards callers all keep the same state: ids, pause and playing states,
 // volumes. What the silent output cannot know it settles without a clock: an
 // effect that is not looped ends at once, and a tune that is not looped plays
 // until stopped.
@@ -21,12 +22,15 @@
 
 namespace ve {
 
+class AudioRecord;
+
 class AudioEngine {
 public:
     enum class Backend {
         Automatic,  // Silent when VELVO_AUDIO=silent, else Device
         Device,     // the audio device; Silent (one log line) when none opens
         Silent,     // never touches the audio system
+        Recording,  // Silent, and keeps an AudioRecord of what was asked
     };
     enum class EffectState { Stopped, Playing, Paused };
     static constexpr int kInvalidEffectId = -1;
@@ -40,8 +44,12 @@ public:
     // wish; on a live instance it stops every sound and switches at once,
     // keeping the volumes.
     static void setBackend(Backend wanted);
-    // The output in use: Device or Silent, never Automatic.
+    // The output in use: never Automatic.
     Backend getBackend() const;
+    // What the recording output was asked so far; null on any other output.
+    // Owned by the output: gone when the output is switched or the engine
+    // destroyed.
+    AudioRecord* getRecord() const;
 
     // ---- effects ----
     // Decodes the file now so the first play does not stall.

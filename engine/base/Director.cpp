@@ -81,8 +81,9 @@ void Director::step(float dt) {
 
     if (renderer_) drawScene();
 
-    UserDefault* store = UserDefault::getInstance();
-    if (store->isDirty()) store->flush();
+    // The frame's changes go to the store's writer thread; the frame never
+    // waits on the disk.
+    UserDefault::getInstance()->commit();
 }
 
 void Director::drawScene() {

@@ -1,6 +1,7 @@
 #pragma once
 // Owns the frame: drain the autorelease pool, run the scheduler (actions first,
-// then updates), draw the running scene, flush the settings store if dirty.
+// then updates), draw the running scene, commit the settings store's changes
+// to its writer thread.
 // Headless runs and tests call step(1/60) themselves; nothing here reads the
 // wall clock.
 #include <functional>
@@ -29,10 +30,11 @@ public:
     // nothing else holds it, it is freed.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const;
-    // Releases the running scene and everything queued: actions, schedules,
-    // event listeners, the autorelease pool and the texture cache; switches
-    // event dispatch back on; flushes the settings store (tests, quit). The
-    // director stays usable afterwards.
+    // Releases the running scene and everything queued for it: actions,
+    // schedules, event listeners, the autorelease pool and the texture cache;
+    // switches event dispatch back on; flushes the settings store (tests,
+    // quit). Reports from other threads already queued for the game thread
+    // stay and run at the next update. The director stays usable afterwards.
     void end();
     // The game asks the application to close; the shell ends its loop after
     // the frame (the store is flushed as on any quit).
@@ -42,7 +44,8 @@ public:
 
     // ---- the frame ----
     // One frame of dt seconds: pool, pending scene switch, actions (dt times
-    // the scheduler's time scale), scheduler, draw (with a renderer), store.
+    // the scheduler's time scale), scheduler, draw (with a renderer), store
+    // commit (no disk access).
     void step(float dt);
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
     float getAnimationInterval() const { return animationInterval_; }

@@ -134,6 +134,7 @@ Touch* EventDispatcher::findTouch(int id) {
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
+    observe(InputEvent::Kind::Down, id, location);
     Touch* record = findTouch(id);
     if (!record) {
         touches_.push_back(Touch{});
@@ -187,10 +188,12 @@ void EventDispatcher::dispatchClaimed(int id, Vec2 location,
 }
 
 void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
+    observe(InputEvent::Kind::Move, id, location);
     dispatchClaimed(id, location, &EventListenerTouchOneByOne::onTouchMoved, false);
 }
 
 void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
+    observe(InputEvent::Kind::Up, id, location);
     dispatchClaimed(id, location, &EventListenerTouchOneByOne::onTouchEnded, true);
 }
 
@@ -199,6 +202,7 @@ void EventDispatcher::dispatchTouchCancelled(int id, Vec2 location) {
 }
 
 void EventDispatcher::dispatchKey(KeyCode key) {
+    if (key == KeyCode::Back) observe(InputEvent::Kind::Back, 0, Vec2());
     if (!enabled_) return;
     const auto listeners = ordered<EventListenerKeyboard>(true, kAny);
     for (EventListenerKeyboard* l : listeners) {
@@ -216,6 +220,15 @@ void EventDispatcher::dispatchMouseWheel(Vec2 location, Vec2 notches) {
         if (l->onScroll(location, notches)) break;
     }
     releaseAll(listeners);
+}
+
+void EventDispatcher::dispatch(const InputEvent& event) {
+    switch (event.kind) {
+    case InputEvent::Kind::Down: dispatchTouchBegan(0, event.point); return;
+    case InputEvent::Kind::Move: dispatchTouchMoved(0, event.point); return;
+    case InputEvent::Kind::Up: dispatchTouchEnded(0, event.point); return;
+    case InputEvent::Kind::Back: dispatchKey(KeyCode::Back); return;
+    }
 }
 
 } // namespace ve

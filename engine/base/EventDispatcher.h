@@ -73,6 +73,14 @@ public:
 
 enum class KeyCode { Back, Other };
 
+// One input as the platform hands it over: a touch of the first finger
+// (id 0) going down, moving or up at a world point, or the back key.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Back };
+    Kind kind = Kind::Down;
+    Vec2 point;  // world points; unused for Back
+};
+
 class EventListenerKeyboard : public EventListener {
 public:
     static EventListenerKeyboard* create();
@@ -105,6 +113,16 @@ public:
     // Heard in the touch order (topmost node first) until a listener consumes it.
     void dispatchMouseWheel(Vec2 location, Vec2 notches);
 
+    // The same, for one InputEvent.
+    void dispatch(const InputEvent& event);
+
+    // Hears every touch of the first finger (began, moved, ended) and every
+    // back key handed to the dispatcher, before they are delivered and even
+    // while dispatch is off: what the game was given, as a recording needs
+    // it. Other fingers, cancellations and other keys are not heard. Empty
+    // to stop. The observer must not dispatch.
+    void setInputObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
+
     EventDispatcher() = default;
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -126,6 +144,10 @@ private:
     bool enabled_ = true;
     unsigned walkSerial_ = 0;
     std::vector<Touch> touches_;             // fingers down
+    std::function<void(const InputEvent&)> observer_;
+    void observe(InputEvent::Kind kind, int id, Vec2 location) {
+        if (observer_ && id == 0) observer_(InputEvent{kind, location});
+    }
 };
 
 // A one-by-one listener bound to `target` at its scene-graph priority, which

@@ -234,8 +234,6 @@ void Scheduler::unscheduleAll() {
         s.updates.clear();
         s.pendingUpdates.clear();
     }
-    std::lock_guard<std::mutex> lock(s.queueMutex);
-    s.queued.clear();
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {

@@ -26,8 +26,10 @@ public:
                   float delay, bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);
-    // Every timer and update of every target, and the queued game-thread
-    // functions (Director::end).
+    // Every timer and update of every target (Director::end). The queued
+    // game-thread functions stay: they are reports of work that has already
+    // happened elsewhere (an HTTP answer, a platform report), and dropping
+    // one would leave its sender waiting for ever.
     void unscheduleAll();
     bool isScheduled(const std::string& key, void* target) const;
 

@@ -252,8 +252,23 @@ HttpClient* HttpClient::getInstance() {
 }
 
 void HttpClient::destroyInstance() {
-    delete s_instance;
+    HttpClient* client = s_instance;
+    if (!client) return;
+    client->closing_ = true;
+    client->worker_.reset();
+    client->failPending();
     s_instance = nullptr;
+    delete client;
+}
+
+void HttpClient::failPending() {
+    while (!shared_->pending.empty()) {
+        auto it = shared_->pending.begin();
+        RefPtr<HttpRequest> request = std::move(it->second);
+        shared_->pending.erase(it);
+        respond(this, request.get(), false, 0, "", "", "the HTTP client shut down");
+        request->setResponseCallback({});
+    }
 }
 
 HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) {
@@ -264,13 +279,20 @@ HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) {
 }
 
 HttpClient::~HttpClient() {
+    closing_ = true;
     worker_.reset();
+    failPending();
     shared_->client = nullptr;
-    shared_->pending.clear();
 }
 
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
+    if (closing_) {
+        // Shutting down: nothing will ever answer, and the call-back may hold
+        // the very object that sent it.
+        request->setResponseCallback({});
+        return;
+    }
     Job job;
     job.id = shared_->nextId++;
     job.type = request->getRequestType();

@@ -21,8 +21,11 @@ class HttpClient {
 public:
     // Created on first use (on the game thread); joined at process exit.
     static HttpClient* getInstance();
-    // Stops the transfer thread and joins it. Requests still in flight are
-    // abandoned: their call-backs never run. Game thread only.
+    // Stops the transfer thread and joins it, then completes every request
+    // still in flight with a failure ("the HTTP client shut down") and drops
+    // its call-back, so a request -> call-back -> requester cycle cannot
+    // outlive the client. A request sent from one of those call-backs is
+    // dropped the same way without a call. Game thread only (also at exit).
     static void destroyInstance();
 
     // Queues `request` (retained until its call-back has run). Game thread only.
@@ -41,12 +44,14 @@ public:
 
 private:
     HttpClient();
+    void failPending();
     static void respond(HttpClient* client, HttpRequest* request, bool succeeded, long code, std::string body,
                         std::string header, std::string error);
     struct Shared;
     class Worker;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<Worker> worker_;
+    bool closing_ = false;
     float connectTimeout_ = 10, totalTimeout_ = 30;
 };
 

@@ -1,10 +1,13 @@
 #include "engine/platform/FileUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +51,45 @@ bool makeFolders(const std::string& folder) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string workingFolder() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? withSlash(buffer) : "/";
+}
+
+// Relative paths are read against the working folder once, so that a later
+// change of it (or the resource search) can never send the saves elsewhere.
+std::string absolutePath(const std::string& path) { return isAbsolute(path) ? path : workingFolder() + path; }
+
 std::string environmentWritableFolder() {
-    if (const char* dir = std::getenv("VELVO_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return withSlash(xdg) + "velvo";
+    if (const char* dir = std::getenv("VELVO_DATA_DIR"); dir && *dir) return absolutePath(dir);
+    // The XDG rules: a relative value is invalid and is ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && isAbsolute(xdg)) return withSlash(xdg) + "velvo";
     const char* home = std::getenv("HOME");
-    return withSlash(home && *home ? home : "/tmp") + ".local/share/velvo";
+    return withSlash(absolutePath(home && *home ? home : "/tmp")) + ".local/share/velvo";
+}
+
+// "<name>.tmp.<pid>.<n>", the temporaries writeFileAtomically makes, or the
+// older fixed "<name>.tmp".
+bool isTemporaryName(const std::string& name) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+    std::size_t at = name.rfind(".tmp.");
+    if (at == std::string::npos || at == 0) return false;
+    std::size_t dots = 0;
+    for (std::size_t i = at + 5; i < name.size(); ++i) {
+        if (name[i] == '.') ++dots;
+        else if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return dots == 1 && name.back() != '.';
+}
+
+// Temporaries in a folder this process holds the lock of can only be left
+// over from copies that were killed mid-write.
+void sweepTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir))
+        if (isTemporaryName(entry->d_name)) ::unlink((folder + entry->d_name).c_str());
+    ::closedir(dir);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -167,26 +204,97 @@ void FileUtils::clearMisses() {
 }
 
 std::string FileUtils::getWritablePath() const {
-    if (writablePath_.empty()) {
-        std::string folder = environmentWritableFolder();
-        if (!makeFolders(folder)) log("cannot create the writable folder %s: %s", folder.c_str(), std::strerror(errno));
-        writablePath_ = withSlash(folder);
-    }
+    std::lock_guard lock(folderMutex_);
+    if (writablePath_.empty()) adoptWritableFolder(environmentWritableFolder());
     return writablePath_;
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard lock(folderMutex_);
+    releaseWritableFolder();
+    if (!path.empty()) adoptWritableFolder(absolutePath(path));
+}
+
+bool FileUtils::isRefusedForAnotherCopy(const std::string& path) const {
+    std::lock_guard lock(folderMutex_);
+    return !ownsFolder_ && !writablePath_.empty() && path.compare(0, writablePath_.size(), writablePath_) == 0;
+}
+
+bool FileUtils::ownsWritableFolder() const {
+    getWritablePath();
+    std::lock_guard lock(folderMutex_);
+    return ownsFolder_;
+}
+
+void FileUtils::adoptWritableFolder(const std::string& folder) const {
+    if (!makeFolders(folder)) log("cannot create the writable folder %s: %s", folder.c_str(), std::strerror(errno));
+    writablePath_ = withSlash(folder);
+    // The lock is on the folder itself, so no file of ours appears in it. It
+    // goes with the process, however that ends.
+    lockFd_ = ::open(writablePath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool locked = lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+    const int why = errno;
+    if (locked) {
+        ownsFolder_ = true;
+        sweepTemporaries(writablePath_);
+    } else if (lockFd_ >= 0 && why == EWOULDBLOCK) {
+        ownsFolder_ = false;
+        log("the data folder %s is in use by another running copy of the game; this copy runs without saving",
+            writablePath_.c_str());
+    } else {
+        // A folder that cannot be locked (not made, a file system without
+        // locks) is used as it is: saving matters more than the guard.
+        ownsFolder_ = true;
+        log("cannot lock the data folder %s: %s", writablePath_.c_str(), std::strerror(why));
+    }
+}
+
+void FileUtils::releaseWritableFolder() const {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    ownsFolder_ = false;
     writablePath_.clear();
-    if (path.empty()) return;
-    if (!makeFolders(path)) log("cannot create the writable folder %s: %s", path.c_str(), std::strerror(errno));
-    writablePath_ = withSlash(path);
+}
+
+bool FileUtils::existsAt(const std::string& absolutePath) const { return isRegularFile(absolutePath); }
+
+bool FileUtils::readWritableFile(const std::string& absolutePath, std::string& out) const {
+    out.clear();
+    if (!isRegularFile(absolutePath)) return false;
+    if (readAll(absolutePath, out)) return true;
+    log("cannot read %s: %s", absolutePath.c_str(), std::strerror(errno));
+    out.clear();
+    return false;
+}
+
+void FileUtils::injectWriteFailureForTests(const std::string& pathPart, int error) {
+    std::lock_guard lock(folderMutex_);
+    injectedPathPart_ = error ? pathPart : "";
+    injectedError_ = error;
+}
+
+void FileUtils::observeWritesForTests(std::function<void(const std::string& path)> observer) {
+    std::lock_guard lock(folderMutex_);
+    writeObserver_ = std::move(observer);
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& contents,
                                     std::string* error) const {
-    // One fixed temporary name per target: a temporary left by a kill is simply
-    // truncated by the next write instead of piling up.
-    const std::string temporary = path + ".tmp";
+    int injected = 0;
+    {
+        std::lock_guard lock(folderMutex_);
+        if (writeObserver_) writeObserver_(path);
+        if (injectedError_ && path.find(injectedPathPart_) != std::string::npos) injected = injectedError_;
+    }
+    if (isRefusedForAnotherCopy(path)) {
+        if (error) *error = "the data folder is in use by another running copy of the game";
+        return false;
+    }
+    // A name of its own per process and write: two copies (or two writers)
+    // never share a temporary, and one left by a kill is swept at the next start.
+    static std::atomic<unsigned> serial{0};
+    const std::string temporary =
+        path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1) + 1);
     const char* step = nullptr;
     int failure = 0;
     auto fail = [&](const char* what) {
@@ -195,12 +303,18 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
             failure = errno;
         }
     };
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         fail("open");
     } else {
-        if (!writeAll(fd, contents.data(), contents.size())) fail("write");
-        else if (::fsync(fd) != 0) fail("fsync");
+        if (injected) {
+            errno = injected;
+            fail("write");
+        } else if (!writeAll(fd, contents.data(), contents.size())) {
+            fail("write");
+        } else if (::fsync(fd) != 0) {
+            fail("fsync");
+        }
         if (::close(fd) != 0) fail("close");
         if (!step && ::rename(temporary.c_str(), path.c_str()) != 0) fail("rename");
         if (step) ::unlink(temporary.c_str());

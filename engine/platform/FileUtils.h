@@ -4,6 +4,7 @@
 // folder given with --resources (if any) followed by the generated pack.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,18 +30,43 @@ public:
     std::string getStringFromFile(const std::string& path) const;
     std::vector<uint8_t> getDataFromFile(const std::string& path) const;
 
-    // $VELVO_DATA_DIR, else $XDG_DATA_HOME/velvo, else ~/.local/share/velvo;
-    // created on first use; ends with '/'.
+    // $VELVO_DATA_DIR (a relative one is taken from the working folder at
+    // the first call), else $XDG_DATA_HOME/velvo when that is absolute (a
+    // relative one is ignored, as the XDG rules say), else
+    // ~/.local/share/velvo. Always absolute; created on first use; ends with
+    // '/'. The first use also takes the folder's lock (see ownsWritableFolder).
     std::string getWritablePath() const;
-    // Overrides the writable folder (created; '/' appended). An empty path goes
-    // back to the environment's choice, read again on next use.
+    // Overrides the writable folder (made absolute, created, '/' appended,
+    // locked). An empty path goes back to the environment's choice, read again
+    // on next use; the old folder's lock is let go either way.
     void setWritablePath(const std::string& path);
+    // Whether this process holds the writable folder's advisory lock. A second
+    // copy of the game on the same folder does not: it says so once in the log
+    // and runs without saving (every write into that folder is refused).
+    bool ownsWritableFolder() const;
+    // Whether writes to `path` are refused because it lies in a writable
+    // folder another copy holds (never adopts a folder itself). Thread-safe.
+    bool isRefusedForAnotherCopy(const std::string& path) const;
 
-    // Atomic replace: temporary file in the same folder, fsync, rename, fsync
-    // the folder. A kill at any moment leaves the old or the new whole file.
-    // Failures log one line unless `error` is given, which then receives the reason.
+    // Reads a file of the writable folder (or any absolute path) directly,
+    // never through the resource search; false when it does not exist or
+    // cannot be read (the latter logged).
+    bool readWritableFile(const std::string& absolutePath, std::string& out) const;
+    // Whether a regular file is at the absolute path (no resource search).
+    bool existsAt(const std::string& absolutePath) const;
+
+    // Atomic replace: temporary file in the same folder (a name of its own
+    // per process and write), fsync, rename, fsync the folder. A kill at any
+    // moment leaves the old or the new whole file. Failures log one line
+    // unless `error` is given, which then receives the reason.
     bool writeFileAtomically(const std::string& path, const std::string& contents,
                              std::string* error = nullptr) const;
+    // Tests: makes the atomic writes whose path holds `pathPart` fail with
+    // `error` (ENOSPC: a full disk) until cleared with error 0. Thread-safe.
+    void injectWriteFailureForTests(const std::string& pathPart, int error);
+    // Tests: called with the target path at the start of every atomic write,
+    // on the writing thread (null stops it).
+    void observeWritesForTests(std::function<void(const std::string& path)> observer);
 
     // Moves an unreadable file aside to "<path>.corrupt" (or "<path>.corrupt.N"
     // when that name is taken) so that nothing is destroyed; returns the new
@@ -63,7 +89,18 @@ private:
     // they change.
     mutable std::mutex missMutex_;
     mutable std::vector<std::string> misses_;
+    // Resolves and locks the folder; the caller holds folderMutex_.
+    void adoptWritableFolder(const std::string& folder) const;
+    void releaseWritableFolder() const;
+
+    // The writable folder is read by the writer thread of the settings store.
+    mutable std::mutex folderMutex_;
     mutable std::string writablePath_;
+    mutable int lockFd_ = -1;
+    mutable bool ownsFolder_ = false;
+    std::function<void(const std::string&)> writeObserver_;
+    std::string injectedPathPart_;
+    int injectedError_ = 0;
 };
 
 } // namespace ve

@@ -1,52 +1,103 @@
 #pragma once
 // The engine's key-value settings store: one file "UserDefault.xml" in the
-// writable folder, loaded on first use, written when dirty once per frame
-// (Director::step) and on background and quit, always atomically. An unreadable
-// file is kept beside it as "*.corrupt" and the store starts empty.
+// writable folder, loaded on first use. An unreadable file is kept beside it
+// as "*.corrupt" and the store starts empty.
+//
+// Writing: the director commits the frame's changes once per frame (commit(),
+// which never touches the disk); a writer thread of the store's own applies
+// them to its copy of the values, coalesces what arrives within
+// kCoalesceSeconds and replaces the file atomically (temporary file, fsync,
+// rename, fsync of the folder). A crash therefore loses at most the changes of
+// the last half second and never tears the file. Going to the background,
+// quitting and a clean exit call flush(), which commits and waits.
 //
 // Values are kept as text: bool "true"/"false" (read: "true" or "1"), integer
 // decimal, float with nine significant digits. A getter returns its default
-// only when the key is absent. Game thread only.
+// only when the key is absent; an integer too large for the type reads as the
+// type's limit. Game thread only, apart from the writer's inside.
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ve {
 
 class UserDefault {
 public:
+    // Longest a committed change waits before the writer takes it (seconds).
+    static constexpr double kCoalesceSeconds = 0.2;
+    // Pause before the writer tries again after a failed write (seconds).
+    static constexpr double kRetrySeconds = 0.25;
+
     static UserDefault* getInstance();
-    // Forgets the loaded state so the next access reloads from disk (tests use
-    // it after changing the writable folder).
+    // Lets the writer finish what was committed, then forgets the loaded state
+    // and any uncommitted change, so the next access reloads from disk (tests
+    // use it after changing the writable folder; a new launch in a test).
     static void reset();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    long long getInteger64ForKey(const std::string& key, long long defaultValue = 0);
     float getFloatForKey(const std::string& key, float defaultValue = 0);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    // The stored text, or null when absent; valid until the next change of the store.
+    const std::string* peekStringForKey(const std::string& key);
     bool hasKey(const std::string& key);
 
     void setBoolForKey(const std::string& key, bool value);
     void setIntegerForKey(const std::string& key, int value);
+    void setInteger64ForKey(const std::string& key, long long value);
     void setFloatForKey(const std::string& key, float value);
     void setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
 
-    bool isDirty() const { return dirty_; }
-    // Writes now if dirty; returns false when the write failed (logged once
-    // per failing stretch; the store stays dirty and the next flush retries).
+    // True while a change is not yet on disk (uncommitted, waiting for the
+    // writer, or in a write that failed and will be tried again).
+    bool isDirty() const;
+    // Hands the changes made since the last commit to the writer and returns
+    // at once: no file access, no fsync, and no heap allocation once the
+    // store's buffers have grown to the game's usual changes.
+    void commit();
+    // Commits and waits until the writer has tried to write everything
+    // committed; false when that write failed (logged once per failing
+    // stretch; the writer keeps retrying and the next flush tries at once).
     bool flush();
 
+    ~UserDefault();
+
 private:
+    struct Change {
+        std::string key, value;
+        bool erased = false;
+        // A new slot, with room for the scrambled keys and values of the
+        // game's usual entries (up to 32 bytes of text each).
+        static Change slot() {
+            Change change;
+            change.key.reserve(64);
+            change.value.reserve(64);
+            return change;
+        }
+    };
+    class Writer;
+
+    UserDefault();
     void load();
     // The stored text under `key`, or nullptr. Loads on first use.
     const std::string* find(const std::string& key);
     // Stores `text`; marks dirty only when it changes the entry.
-    void put(const std::string& key, std::string text);
+    void put(const std::string& key, const std::string& text);
+    void record(const std::string& key, const std::string* value);
+    // The writer of this process (a fork's child gets a new one).
+    Writer& writer();
 
     std::map<std::string, std::string> values_;
+    // Changes since the last commit, in order; slots are reused, so the
+    // strings keep their capacity from frame to frame.
+    std::vector<Change> changes_;
+    std::size_t changeCount_ = 0;
     bool loaded_ = false;
-    bool dirty_ = false;
-    bool writeFailing_ = false;
+    Writer* writer_ = nullptr;  // owned; abandoned (never touched) in a fork's child
+    int writerPid_ = 0;
 };
 
 } // namespace ve

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace ve {
 
@@ -17,6 +18,35 @@ uint8_t unpremultiply(uint8_t c, uint8_t a) {
     if (a == 0) return 0;
     unsigned v = (unsigned(c) * 255u + a / 2u) / a;
     return static_cast<uint8_t>(v > 255u ? 255u : v);
+}
+
+// An SDL stream that appends everything written to `out` (which must outlive
+// it); closing it frees only the stream.
+SDL_RWops* memorySink(std::string& out) {
+    SDL_RWops* ops = SDL_AllocRW();
+    if (!ops) return nullptr;
+    ops->type = SDL_RWOPS_UNKNOWN;
+    ops->hidden.unknown.data1 = &out;
+    ops->size = [](SDL_RWops* self) -> Sint64 {
+        return Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    // Only "where am I" is answered: the encoder writes straight through.
+    ops->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        const Sint64 end = Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return end;
+        if (whence == RW_SEEK_SET && offset == end) return end;
+        return SDL_SetError("memory sink: cannot seek");
+    };
+    ops->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    ops->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    ops->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return ops;
 }
 
 } // namespace
@@ -73,12 +103,19 @@ bool savePremultipliedPng(const std::string& path, int width, int height, const 
         log("image: cannot save %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
-    std::string temporary = path + ".part";
-    bool ok = IMG_SavePNG(surface, temporary.c_str()) == 0;
+    // Encoded in memory first, then replaced like every other file we write
+    // (temporary, fsync, rename, fsync of the folder).
+    std::string encoded;
+    SDL_RWops* sink = memorySink(encoded);
+    const bool ok = sink && IMG_SavePNG_RW(surface, sink, 1) == 0;
     SDL_FreeSurface(surface);
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        log("image: cannot save %s: %s", path.c_str(), ok ? std::strerror(errno) : IMG_GetError());
-        std::remove(temporary.c_str());
+    if (!ok) {
+        log("image: cannot save %s: %s", path.c_str(), sink ? IMG_GetError() : SDL_GetError());
+        return false;
+    }
+    std::string error;
+    if (!FileUtils::getInstance()->writeFileAtomically(path, encoded, &error)) {
+        log("image: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -21,8 +21,8 @@ bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string
 void endDecoderThread();
 
 // Writes premultiplied RGBA8 pixels as a PNG with straight alpha. The file is
-// written beside the target and renamed into place, so a reader never sees a
-// half-written picture. Returns false (one log line) on failure.
+// replaced atomically (FileUtils::writeFileAtomically), so a reader never sees
+// a half-written picture. Returns false (one log line) on failure.
 bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
 // In place: rgb *= a / 255, rounded.

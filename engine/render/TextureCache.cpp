@@ -74,6 +74,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     return texture;
 }
 
+std::size_t TextureCache::pendingAsyncCount() const { return async_->waiting.size(); }
+
 void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (Texture2D* cached = getTextureForKey(path)) {

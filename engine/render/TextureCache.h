@@ -24,6 +24,9 @@ public:
     // through the scheduler with the texture or null.
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done);
     Texture2D* getTextureForKey(const std::string& path) const;
+    // Pictures asked for with addImageAsync whose decode has not reached the
+    // game thread yet. Game thread only.
+    std::size_t pendingAsyncCount() const;
     void removeAllTextures();
 
     ~TextureCache();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageCodec.h"
 
 namespace ve {
 
@@ -11,8 +12,30 @@ public:
     explicit WindowRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer) {}
     ~WindowRenderer() override { destroyRenderer(); }
 
+    std::string capturePath;  // the next frame goes to this picture too (empty: none)
+    int captureFailures = 0;
+
 protected:
-    void backendEndFrame() override { SDL_RenderPresent(sdl()); }
+    void backendEndFrame() override {
+        // Read before presenting: afterwards the back buffer's contents are undefined.
+        if (!capturePath.empty() && !capture()) ++captureFailures;
+        capturePath.clear();
+        SDL_RenderPresent(sdl());
+    }
+
+private:
+    bool capture() const {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(sdl(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+        std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+        if (SDL_RenderReadPixels(sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+            log("Window: cannot read the frame back: %s", SDL_GetError());
+            return false;
+        }
+        // The window is opaque whatever its buffer keeps in the alpha channel.
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        return savePremultipliedPng(capturePath, w, h, rgba);
+    }
 };
 
 namespace {
@@ -25,11 +48,30 @@ bool isBackKey(SDL_Keycode key) {
     return false;
 }
 
+// With no display to reach, SDL falls back by itself to drivers that draw
+// into memory: a window nobody can see. Those count only when asked for by
+// name (SDL_VIDEODRIVER), as tests and scripted runs do.
+bool showsNothing() {
+    constexpr const char* kInvisible[] = {"offscreen", "dummy"};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver || (asked && *asked)) return false;
+    for (const char* name : kInvisible)
+        if (SDL_strcmp(driver, name) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("Window: no display: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (showsNothing()) {
+        log("Window: no display (SDL fell back to its \"%s\" video driver, which shows nothing)",
+            SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -63,6 +105,10 @@ Window::~Window() {
 }
 
 Renderer* Window::getRenderer() const { return renderer_.get(); }
+
+void Window::captureNextFrame(const std::string& path) { renderer_->capturePath = path; }
+
+int Window::getCaptureFailures() const { return renderer_->captureFailures; }
 
 Size Window::getSize() const {
     int w = 0, h = 0;

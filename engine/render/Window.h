@@ -33,7 +33,8 @@ struct WindowEvent {
 
 class Window {
 public:
-    // Null (one log line) when no display can be had.
+    // Null (one log line) when no display can be had; a driver that shows
+    // nothing (offscreen, dummy) counts only when SDL_VIDEODRIVER names it.
     static std::unique_ptr<Window> open(const std::string& title, int width, int height);
     ~Window();
 
@@ -43,6 +44,10 @@ public:
     Size getSize() const;
     // The drawable's pixels (larger than getSize() on high-density screens).
     Size getPixelSize() const;
+    // The next frame drawn is also written to a PNG at `path`, as it shows.
+    void captureNextFrame(const std::string& path);
+    // Captures that could not be read back or written (each logged).
+    int getCaptureFailures() const;
     // Next pending event; false when there is none.
     bool pollEvent(WindowEvent& event);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -26,6 +27,14 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
+// Names are file names and region names: printable text only. A control
+// byte (a NUL above all) would not survive being written out again.
+bool isPlainName(std::string_view word) {
+    for (char c : word)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 bool parseInt(std::string_view word, int& out) {
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, out);
@@ -40,6 +49,7 @@ std::string parseLine(const std::vector<std::string_view>& words, std::vector<Sk
         if (words.size() != 4 || !parseInt(words[2], page.width) || !parseInt(words[3], page.height) ||
             page.width <= 0 || page.height <= 0 || page.width > kMaxPageSide || page.height > kMaxPageSide)
             return "bad page line";
+        if (!isPlainName(words[1])) return "a page file name with a control character";
         page.file = std::string(words[1]);
         pages.push_back(std::move(page));
         return {};
@@ -51,9 +61,11 @@ std::string parseLine(const std::vector<std::string_view>& words, std::vector<Sk
             !parseInt(words[5], r.height))
             return "bad region line";
         const SkeletonAtlas::Page& page = pages.back();
-        if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > page.width ||
-            r.y + r.height > page.height)
+        // Compared by subtraction: x + width could pass the int range.
+        if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.width > page.width - r.x ||
+            r.height > page.height - r.y)
             return "region outside its page";
+        if (!isPlainName(words[1])) return "a region name with a control character";
         r.name = std::string(words[1]);
         r.page = static_cast<int>(pages.size()) - 1;
         r.u0 = float(r.x) / float(page.width);
@@ -110,15 +122,19 @@ std::shared_ptr<SkeletonAtlas> SkeletonAtlas::load(const std::string& atlasPath)
 }
 
 std::string SkeletonAtlas::write(const std::vector<Page>& pages, const std::vector<Region>& regions) {
+    // Whole strings, not a fixed line buffer: a long name must not be cut.
     std::string out;
-    char line[512];
+    auto numbers = [&out](std::initializer_list<int> values) {
+        for (int v : values) out += ' ' + std::to_string(v);
+        out += '\n';
+    };
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        std::snprintf(line, sizeof line, "page %s %d %d\n", pages[p].file.c_str(), pages[p].width, pages[p].height);
-        out += line;
+        out += "page " + pages[p].file;
+        numbers({pages[p].width, pages[p].height});
         for (const Region& r : regions) {
             if (r.page != static_cast<int>(p)) continue;
-            std::snprintf(line, sizeof line, "region %s %d %d %d %d\n", r.name.c_str(), r.x, r.y, r.width, r.height);
-            out += line;
+            out += "region " + r.name;
+            numbers({r.x, r.y, r.width, r.height});
         }
     }
     return out;

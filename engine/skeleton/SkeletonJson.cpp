@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonFormat.h"
+#include "engine/platform/JsonText.h"
 #include "engine/skeleton/SkeletonIO.h"
 
 namespace ve {
@@ -381,10 +382,8 @@ void writeAnimation(Writer& w, const SkeletonData& data, const Animation& animat
 SkeletonDataPtr readSkeletonJson(std::string_view text, std::shared_ptr<const SkeletonAtlas> atlas, float scale,
                                  const std::string& source) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        log("skeleton %s: not JSON (%s at byte %zu)", source.c_str(), rapidjson::GetParseError_En(doc.GetParseError()),
-            doc.GetErrorOffset());
+    if (std::string why; !parseJsonText(text, doc, &why)) {
+        log("skeleton %s: not JSON (%s)", source.c_str(), why.c_str());
         return nullptr;
     }
     JsonIn in;

@@ -89,20 +89,18 @@ void DesktopNativeHelper::showHeyzapVideoAdWithCallBack() {
         PlatformManager::options().fakeVideoSeconds, false, kFakeVideoKey);
 }
 
-void DesktopNativeHelper::openUrl(const std::string& url) {
-    if (!isSafeHttpsUrl(url)) {
-        ve::log("platform: refused to open a page that is not a plain https address");
-        return;
-    }
-    // Without a display the opener has nowhere to show the page.
+void DesktopNativeHelper::open(const std::string& argument, const char* what) {
+    // Without a display the opener has nowhere to show anything; a headless
+    // run shows nothing on purpose.
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (needsDisplay_ && (!x11 || !*x11) && (!wayland || !*wayland)) {
-        ve::log("platform: no display to open %s on", url.c_str());
+    const bool noDisplay = needsDisplay_ && (!x11 || !*x11) && (!wayland || !*wayland);
+    if (noDisplay || PlatformManager::options().headless) {
+        ve::log("platform: no display to open the %s %s on", what, argument.c_str());
         return;
     }
-    std::string program = opener_, address = url;
-    char* argv[] = {program.data(), address.data(), nullptr};
+    std::string program = opener_, copy = argument;
+    char* argv[] = {program.data(), copy.data(), nullptr};
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (failed) {
@@ -116,12 +114,46 @@ void DesktopNativeHelper::openUrl(const std::string& url) {
     }).detach();
 }
 
+void DesktopNativeHelper::openUrl(const std::string& url) {
+    if (!isSafeHttpsUrl(url)) {
+        ve::log("platform: refused to open a page that is not a plain https address");
+        return;
+    }
+    open(url, "page");
+}
+
+std::string DesktopNativeHelper::sharedTextPath(const std::string& imagePath) {
+    const std::size_t slash = imagePath.find_last_of('/');
+    const std::size_t dot = imagePath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? imagePath.substr(0, dot) : imagePath) + ".txt";
+}
+
 void DesktopNativeHelper::showShareImageWithText(const std::string& text, const std::string& imagePath) {
-    if (ve::FileUtils::getInstance()->isFileExist(imagePath))
-        ve::log("platform: shared picture %s", imagePath.c_str());
-    else
+    ve::FileUtils* files = ve::FileUtils::getInstance();
+    // Only an absolute path of an existing file is ever handed to the opener.
+    if (imagePath.empty() || imagePath[0] != '/' || !files->isFileExist(imagePath)) {
         ve::log("platform: picture to share is missing: %s", imagePath.c_str());
+        PlatformManager::onShareDidFinish(false);
+        return;
+    }
+    std::string error;
+    if (!files->writeFileAtomically(sharedTextPath(imagePath), text + "\n", &error)) {
+        ve::log("platform: cannot write the text to share (%s)", error.c_str());
+        PlatformManager::onShareDidFinish(false);
+        return;
+    }
+    ve::log("platform: shared picture %s with its text in %s", imagePath.c_str(), sharedTextPath(imagePath).c_str());
+    open(imagePath, "picture");
     PlatformManager::onShareDidFinish(true);
+}
+
+bool DesktopNativeHelper::haptic_available() { return PlatformManager::options().haptics; }
+
+void DesktopNativeHelper::vibrate(int strength) {
+    if (!haptic_available()) return;
+    vibrations_.push_back(strength);
+    ve::log("platform: vibrate (strength %d)", strength);
 }
 
 void DesktopNativeHelper::analyticsStartSession() { logEvent("SESSION", "START", "", 0); }

@@ -2,10 +2,13 @@
 // The device services of the desktop player. No consent window is needed;
 // analytics go to a local log only while the player has opted in; rewarded
 // videos exist only with the fake-ads option (a simulated video of a few
-// seconds of game time, reported watched); sharing reports the sheet closed at
-// once; pages open through the system's URL opener (https addresses only, an
-// argument vector, never a shell); leaderboards keep the best score per board
-// in a file of the writable folder.
+// seconds of game time, reported watched); sharing keeps the picture, writes
+// the text beside it, shows the picture through the system's opener where
+// there is a display and reports the sheet closed at once; pages open through
+// the same opener (https addresses only, an argument vector, never a shell);
+// vibration exists only with the haptics option, and each request is logged
+// and recorded; leaderboards keep the best score per board in a file of the
+// writable folder.
 #include <map>
 #include <string>
 #include <vector>
@@ -14,9 +17,10 @@
 
 class DesktopNativeHelper : public NativeHelper {
 public:
-    // `opener`: the program started with the address as its one argument.
-    // `needsDisplay`: without a display (DISPLAY or WAYLAND_DISPLAY) pages are
-    // only logged, since a browser would have nowhere to show them.
+    // `opener`: the program started with the address (or the shared
+    // picture's path) as its one argument. `needsDisplay`: without a display
+    // (DISPLAY or WAYLAND_DISPLAY) pages and pictures are only logged, since
+    // the opener would have nowhere to show them.
     explicit DesktopNativeHelper(std::string opener = "xdg-open", bool needsDisplay = true);
     ~DesktopNativeHelper() override;
 
@@ -34,7 +38,15 @@ public:
     // Refuses (one log line) anything but an https address without white space
     // or control characters.
     void openUrl(const std::string& url) override;
+    // The text goes to sharedTextPath(imagePath). A missing picture or text
+    // that cannot be written is logged and the share reported not finished;
+    // either way the report comes, so touch dispatch always comes back.
     void showShareImageWithText(const std::string& text, const std::string& imagePath) override;
+
+    bool haptic_available() override;
+    void vibrate(int strength) override;
+    // The strengths asked for so far, oldest first.
+    const std::vector<int>& vibrations() const { return vibrations_; }
 
     void analyticsInit() override {}
     void analyticsStartSession() override;
@@ -53,8 +65,15 @@ public:
     static constexpr const char* kLeaderboardFile = "leaderboards.txt";
     static constexpr const char* kAnalyticsFile = "analytics.log";
     static constexpr const char* kOptInKey = "analytics_opt_in";
+    // Beside the shared picture: its name with ".txt" for the extension.
+    static std::string sharedTextPath(const std::string& imagePath);
 
 private:
+    // Starts the opener on `argument` where there is a display; logs what
+    // happened otherwise. `what` names the argument in the log line.
+    void open(const std::string& argument, const char* what);
+
     std::string opener_;
+    std::vector<int> vibrations_;
     bool needsDisplay_ = true;
 };

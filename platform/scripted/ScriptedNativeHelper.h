@@ -22,6 +22,7 @@ public:
     bool optedIn = false;
     bool connected = true;
     bool videoAvailable = false;
+    bool haptics = false;
 
     // The calls so far, oldest first.
     std::vector<std::string> calls() const;
@@ -40,6 +41,9 @@ public:
     void showHeyzapVideoAdWithCallBack() override { record("showHeyzapVideoAdWithCallBack"); }
     void openUrl(const std::string& url) override { record("openUrl " + url); }
     void showShareImageWithText(const std::string& text, const std::string& imagePath) override;
+    bool haptic_available() override { return answer("haptic_available", haptics); }
+    // Recorded as "vibrate <strength>".
+    void vibrate(int strength) override { record("vibrate " + std::to_string(strength)); }
     void analyticsInit() override { record("analyticsInit"); }
     void analyticsStartSession() override { record("analyticsStartSession"); }
     void logEvent(const std::string& category, const std::string& action, const std::string& label,

@@ -1,15 +1,13 @@
 #include "scenes/shop/ShopSocialPanel.h"
 
-#include "core/SPUserDefault.h"
 #include "engine/actions/Actions.h"
 #include "platform/PlatformManager.h"
 #include "scenes/ContainerLayout.h"
 #include "scenes/ScreenParts.h"
+#include "scenes/SettingsLayer.h"
 #include "widgets/SPButton.h"
 
 namespace {
-
-constexpr const char* kClaimedKey = "coins_given_%i";
 
 // Shares of the container: the titles' heights and their distance from the
 // screen's middle; the buttons' height, their distance from their title and
@@ -36,17 +34,9 @@ const SocialButton kSocialButtons[ShopSocialPanel::kButtons] = {
 
 } // namespace
 
-bool ShopSocialPanel::isClaimed(int n) {
-    return SPUserDefault::getInstance()->getBoolForKey(SPUserDefault::numberedKey(kClaimedKey, n), false);
-}
-
-void ShopSocialPanel::setClaimed(int n) {
-    SPUserDefault::getInstance()->setBoolForKey(SPUserDefault::numberedKey(kClaimedKey, n), true);
-}
-
 bool ShopSocialPanel::anyUnclaimed() {
     for (int n = 1; n <= kButtons; ++n)
-        if (!isClaimed(n)) return true;
+        if (!SettingsLayer::get_coins_given(n)) return true;
     return false;
 }
 
@@ -76,7 +66,7 @@ bool ShopSocialPanel::build(const ContainerLayout& l) {
         const float titleX = row.studio ? l.cw(kTitleX) : -l.cw(kTitleX);
         button->setPosition(titleX + row.side * l.cw(kButtonFromTitle), l.ch(kButtonRowY));
         button->setVoidTouchDownCallback([this, n] { didSelect(n); });
-        if (!isClaimed(n)) {
+        if (!SettingsLayer::get_coins_given(n)) {
             ve::Sprite* picture = button->getContentSprite();
             ve::Sprite* badge = screen_parts::picture("settings/money.png");
             ContainerLayout::scaleToWidth(badge, picture->getContentSize().width);
@@ -100,8 +90,8 @@ void ShopSocialPanel::didSelect(int n) {
     SPButton* button = getButton(n);
     if (!button) return;
     kSocialButtons[n - 1].open();
-    if (isClaimed(n)) return;
-    setClaimed(n);
+    if (SettingsLayer::get_coins_given(n)) return;
+    SettingsLayer::set_coins_given(n);
     if (onSocialCoins) {
         ve::RefPtr<ShopSocialPanel> keep(this);
         auto report = onSocialCoins;

@@ -2,9 +2,9 @@
 // The band at the bottom of the shop pages whose items are not sold for
 // coins: the studio's title with its two social buttons right of the screen's
 // middle, the publisher's with its two on the left. Each button opens its
-// page; the first visit of each pays 25 coins once per installation (the same
-// four rewards as the settings screen's, kept under "coins_given_%i"), shown
-// by a coin badge until it is claimed.
+// page; the first visit of each pays 25 coins once per installation (the
+// settings screen's four rewards, SettingsLayer::get_coins_given), shown by a
+// coin badge until it is claimed.
 //
 // The panel is a node at the band's middle, so it grows and shrinks about
 // it. Game thread only.
@@ -24,9 +24,6 @@ public:
     static constexpr float kCoinsDelay = 0.4f;  // seconds
     static constexpr int kBadgeTag = 11;
 
-    // "coins_given_%i" of button n (1..4): its reward was claimed.
-    static bool isClaimed(int n);
-    static void setClaimed(int n);
     // Some reward is still unclaimed (the panel is shown only then).
     static bool anyUnclaimed();
 

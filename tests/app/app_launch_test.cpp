@@ -66,21 +66,11 @@ protected:
         device->countryGDRP = true;
         device->connected = false;
         PlatformManager::setNativeHelper(device);
-        // Nothing listens there: a sync fails at once instead of reaching out.
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
         timersBefore = SPTimers::getInstance()->worldTimers().size();
     }
     void TearDown() override {
         // Lets the refused time requests report, so none is left holding itself.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            step();
-        }
-        EXPECT_EQ(ve::HttpClient::getInstance()->pendingCount(), 0u);
-        SPWorldTime::getInstance()->resetForTests();
-        SPWorldTimeRequest::setEndpoints({});
-        PlatformManager::setNativeHelper(nullptr);
+        EXPECT_TRUE(velvo_test::drainHttpRequests()) << "a time request never answered";
         GameTest::TearDown();
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Shared by the application, game-state, sound and widget tests: every test
-// starts from a fresh process state as far as the game can see it — an empty
-// writable folder (no settings store), the generated asset pack as the only
-// resource root, the silent audio output, a screen service that has read no
-// device size yet, and an empty running scene.
+// starts from a fresh process state as far as the game can see it (see
+// support/ServiceReset.h: an empty writable folder, the generated pack as the
+// only resources, the recording audio output, a screen service that has read
+// no device size yet) with an empty running scene.
 #include <gtest/gtest.h>
 
 #include "app/SpaceDirector.h"
@@ -19,30 +19,12 @@ namespace app_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class GameTest : public velvo_test::WritableFolderTest {
+class GameTest : public velvo_test::GameServicesTest {
 protected:
     void SetUp() override {
-        velvo_test::WritableFolderTest::SetUp();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-        ve::AudioEngine::destroyInstance();
-        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        ve::FileUtils::getInstance()->setSearchPaths({});
-        director()->setFrameSize(ve::Size(450, 800));
-        director()->setContentScaleFactor(1.0f);
-        SpaceDirector::destroyInstance();
-        SpaceDirector::setFrameSizeSource({});
+        velvo_test::GameServicesTest::SetUp();
         scene = ve::Scene::create();
         director()->runWithScene(scene);
-    }
-
-    void TearDown() override {
-        director()->end();
-        director()->startAnimation();
-        SpaceDirector::destroyInstance();
-        SpaceDirector::setFrameSizeSource({});
-        ve::FileUtils::getInstance()->setSearchPaths({});
-        ve::AudioEngine::destroyInstance();
-        velvo_test::WritableFolderTest::TearDown();
     }
 
     static ve::Director* director() { return ve::Director::getInstance(); }

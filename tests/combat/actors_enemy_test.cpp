@@ -71,12 +71,15 @@ TEST_F(EnemyTest, KindsAreBuiltWithTheirBoxesAndGun) {
         const ve::Rect head = enemy->head_sprite->getBoundingBox();
         EXPECT_NEAR(torso.size.width, look.torso.width * 36, 1e-3f) << "torso as wide as its box";
         EXPECT_NEAR(head.size.width, look.head.width * 36, 1e-3f);
-        if (look.torso_picture.empty()) EXPECT_NEAR(torso.size.height, look.torso.height * 48, 1e-3f);
+        if (look.torso_picture.empty()) {
+            EXPECT_NEAR(torso.size.height, look.torso.height * 48, 1e-3f);
+        }
         EXPECT_NEAR(torso.getMinY(), 0, 1e-3f) << "stands on the bottom edge";
         EXPECT_NEAR(head.getMinY(), torso.getMaxY(), 1e-3f) << "head on the torso";
         EXPECT_NEAR(head.getMidX(), 18 + look.head_dx * 36, 1e-3f);
-        if (Enemy::is_boss(ENEMY_TYPE(type)))
+        if (Enemy::is_boss(ENEMY_TYPE(type))) {
             EXPECT_EQ(enemy->torso_sprite->getColor(), ve::Color3B(255, 255, 255)) << "pictures are not tinted";
+        }
         ASSERT_NE(enemy->weapon, nullptr);
         EXPECT_EQ(enemy->weapon->item, Enemy::get_gun_of_type(ENEMY_TYPE(type)));
         EXPECT_EQ(enemy->body, nullptr) << "no world, no body";

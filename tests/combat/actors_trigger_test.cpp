@@ -161,7 +161,9 @@ TEST_F(CombatTest, StoppingTheFigureCancelsTheRestOfABurst) {
         }
         step(60);
         EXPECT_EQ(delegate.requests.size(), before) << "no bullet after the stop";
-        if (c.kill_player) EXPECT_FLOAT_EQ(player->weapon->getRotation(), 90) << "the killed player's gun rests";
+        if (c.kill_player) {
+            EXPECT_FLOAT_EQ(player->weapon->getRotation(), 90) << "the killed player's gun rests";
+        }
         player->removeFromParent();
     }
 }
@@ -180,9 +182,10 @@ TEST_F(CombatTest, PullSoundAndShellsOfAShotgun) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE("pull " + std::to_string(round + 1));
             const int shells_before = countPictures(layer, "emty_bullet_shell.png");
-            EffectCounter effects;
+            velvo_test::forgetSounds();
             pull(player);
-            EXPECT_EQ(effects.played(), c.sounds_per_pull);
+            const std::vector<std::string> pullSounds(c.sounds_per_pull, player->weapon->figures.shot_sound);
+            EXPECT_EQ(velvo_test::soundsHeard(), pullSounds);
             step(30);
             EXPECT_EQ(countPictures(layer, "emty_bullet_shell.png") - shells_before, c.shells_per_pull);
             step(70);  // the gun has come to rest and the shells have flown away
@@ -243,7 +246,9 @@ TEST_F(CombatTest, FlashGlowAndShellsByGunClass) {
         const int glows = countPictures(player->weapon, "shoot_effects/big_glow.png");
         EXPECT_EQ(glows > 0, c.glow_shown);
         for (ve::Node* child : player->weapon->getChildren())
-            if (child->getLocalZOrder() == 999) EXPECT_EQ(child->getColor(), c.glow) << "glow colour";
+            if (child->getLocalZOrder() == 999) {
+                EXPECT_EQ(child->getColor(), c.glow) << "glow colour";
+            }
         const std::size_t children = layer->getChildrenCount();
         player->shellEffect();
         EXPECT_EQ(layer->getChildrenCount() - children, c.shells ? 1u : 0u);

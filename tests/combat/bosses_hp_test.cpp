@@ -15,26 +15,15 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "progression/ShopManager.h"
+#include "support/ServiceFixture.h"
 
 namespace {
 
-class BossHitPoints : public ::testing::Test {
+class BossHitPoints : public velvo_test::GameServicesTest {
 protected:
-    void SetUp() override { fresh(); }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    // An empty writable folder of its own (the previous one is removed), with
-    // the settings store and the shop record reloaded from it.
-    void fresh() {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-        char pattern[] = "/tmp/velvo-bosses-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ve::FileUtils::getInstance()->setWritablePath(folder_);
-        ve::UserDefault::reset();
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-    }
+    // An empty writable folder of its own, with the settings store and the
+    // shop record reloaded from it.
+    void fresh() { renewServices(); }
 
     // Buys the guns first: a purchase (re)starts the ramp, which the case then
     // overwrites with its own stored values.
@@ -45,8 +34,6 @@ protected:
         store->setIntegerForKey("beterGunIncreaser", ramp);
         store->setIntegerForKey("oldBestGunDamage", old_best);
     }
-
-    std::string folder_;
 };
 
 // Gun powers (damage × bullets): gun 4 is 3, gun 14 (always owned) 12,

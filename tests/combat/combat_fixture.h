@@ -1,8 +1,7 @@
 #pragma once
-// Shared by the combat tests: a fresh writable folder and shop state, the
-// placeholder pack, the silent audio output, a running scene stepped in
-// frames of 1/60 s, a seeded shared generator, and a fire-request delegate
-// that records what a figure asks for, frame by frame.
+// Shared by the combat tests: fresh services (support/ServiceReset.h) with
+// sound effects switched on, a running scene stepped in frames of 1/60 s, and
+// a fire-request delegate that records what a figure asks for, frame by frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,10 +18,10 @@
 #include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform_testing.h"
 #include "engine/scene/Scene.h"
 #include "physics/SPPhysicsLayer.h"
 #include "progression/ShopManager.h"
+#include "support/ServiceFixture.h"
 
 namespace ve {
 inline void PrintTo(const Color3B& c, std::ostream* os) { *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")"; }
@@ -65,20 +64,11 @@ public:
     const int* frame = nullptr;
 };
 
-class CombatTest : public velvo_test::WritableFolderTest {
+class CombatTest : public velvo_test::GameServicesTest {
 protected:
     void SetUp() override {
-        WritableFolderTest::SetUp();
-        savedRoots_ = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        ve::AudioEngine::destroyInstance();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
+        velvo_test::GameServicesTest::SetUp();
         SoundDirector::setSoundEffectsOn(true);
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-        ve::Random::seed(20240611);
-        ve::FileUtils::getInstance()->clearMisses();
-
         scene = ve::Scene::create();
         ve::Director::getInstance()->runWithScene(scene);
         layer = SPPhysicsLayer::create();
@@ -87,12 +77,8 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_EQ(ve::FileUtils::getInstance()->getMissCount(), 0u) << "missing pictures or sounds";
-        ve::Director::getInstance()->end();
-        ve::AudioEngine::destroyInstance();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Automatic);
-        ve::FileUtils::getInstance()->setResourceRoots(savedRoots_);
-        WritableFolderTest::TearDown();
+        velvo_test::expectNoMissingAssets();
+        velvo_test::GameServicesTest::TearDown();
     }
 
     // The player figure at the middle of the layer holding `gun`, with the
@@ -124,30 +110,10 @@ protected:
         figure->shoot(false, std::move(on_fired));
     }
 
-    // Counts effects the audio engine plays. It hands out effect ids one
-    // after another, so a probe play before and after brackets the plays in
-    // between; the constructor checks that assumption.
-    class EffectCounter {
-    public:
-        EffectCounter() {
-            const int first = probe();
-            start_ = probe();
-            EXPECT_EQ(start_, first + 1) << "effect ids are not consecutive; this counter cannot work";
-        }
-        int played() { return probe() - start_ - 1; }
-
-    private:
-        static int probe() { return ve::AudioEngine::getInstance()->playEffect(SoundDirector::fullSoundPath("button_click")); }
-        int start_ = 0;
-    };
-
     ve::Scene* scene = nullptr;
     SPPhysicsLayer* layer = nullptr;
     RecordingDelegate delegate;
     int frame = 0;
-
-private:
-    std::vector<std::string> savedRoots_;
 };
 
 } // namespace combat_test

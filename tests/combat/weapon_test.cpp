@@ -120,7 +120,9 @@ TEST(AimSweep, FramesToFullLiftingSpeed) {
         for (int f = 1; f <= 40 && !full; ++f) {
             const float lift = previous - sweep.frame();
             previous = sweep.rotation;
-            if (f == 1) EXPECT_NEAR(lift, sweep.h * sweep.g, 1e-5f) << "the first frame lifts by h × g";
+            if (f == 1) {
+                EXPECT_NEAR(lift, sweep.h * sweep.g, 1e-5f) << "the first frame lifts by h × g";
+            }
             if (std::fabs(lift - sweep.h) < 1e-5f) full = f;
             else EXPECT_LT(lift, sweep.h) << "frame " << f;
         }

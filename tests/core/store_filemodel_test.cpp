@@ -2,6 +2,9 @@
 // and kills during save().
 #include "engine/platform_testing.h"
 
+#include <cerrno>
+#include <functional>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -14,7 +17,15 @@ using velvo_test::writeFile;
 
 namespace {
 
-using FileModel = velvo_test::WritableFolderTest;
+// Only the files the test makes are in the folder.
+class FileModel : public velvo_test::GameServicesTest {
+protected:
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.reloadShop = false;
+        return options;
+    }
+};
 
 const char* const kName = "nokhnkidpa8qli17";
 
@@ -39,7 +50,7 @@ TEST_F(FileModel, WithoutANameNothingIsReadOrWritten) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"Yo forgot to set file name"});
     EXPECT_FALSE(model->getDocument().IsObject());
     model->save();
-    EXPECT_TRUE(velvo_test::listFolder(folder.path()).empty());
+    EXPECT_EQ(velvo_test::listFolder(folderPath()), std::vector<std::string>{});
 }
 
 TEST_F(FileModel, FirstLoadCreatesAnEmptyObjectFile) {
@@ -58,7 +69,7 @@ TEST_F(FileModel, FirstLoadCreatesAnEmptyObjectFile) {
         EXPECT_EQ(model->getDocument().MemberCount(), 0u);
         EXPECT_EQ(readFile(inFolder(kName)), c.fileText);
     }
-    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{kName}) << "no temporary left";
+    EXPECT_EQ(velvo_test::listFolder(folderPath()), std::vector<std::string>{kName}) << "no temporary left";
 }
 
 TEST_F(FileModel, SavedDocumentsLoadBackAsTheyWere) {
@@ -116,10 +127,13 @@ TEST_F(FileModel, UnreadableFileLoadsAsEmptyObjectAndIsKeptAside) {
         writeFile(inFolder(kName), c.fileText);
         LogCapture log;
         ve::RefPtr<SPFileModel> model = openModel(kName, c.scrambled);
-        EXPECT_EQ(log.lines, std::vector<std::string>{"invalida data"});
+        const std::string kept = inFolder(std::string(kName) + ".corrupt");
+        ASSERT_EQ(log.lines.size(), 2u) << log.all();
+        EXPECT_EQ(log.lines[0], "invalida data");
+        EXPECT_NE(log.lines[1].find(inFolder(kName)), std::string::npos) << "names the file: " << log.lines[1];
+        EXPECT_NE(log.lines[1].find(kept), std::string::npos) << "says where the bad copy went: " << log.lines[1];
         ASSERT_TRUE(model->getDocument().IsObject());
         EXPECT_EQ(model->getDocument().MemberCount(), 0u);
-        const std::string kept = inFolder(std::string(kName) + ".corrupt");
         EXPECT_EQ(readFile(kept), c.fileText) << "what the player had is kept byte for byte";
 
         model->getDocument().AddMember("coins", 0, model->getAllocator());
@@ -171,6 +185,50 @@ TEST_F(FileModel, KillDuringSaveLeavesAWholeDocument) {
             for (int i = 0; i < kItems; ++i) ASSERT_EQ(items[i].GetInt64(), generation * 1000 + i) << i;
             previous = generation;
         });
+}
+
+// A full disk: the save fails and the document stays dirty; the next save,
+// or the retry the game makes at background and quit, writes it once there is
+// room again. The failure comes through the file layer's seam, as ENOSPC.
+TEST_F(FileModel, ADocumentThatFailedToSaveIsWrittenAtTheNextChance) {
+    ve::FileUtils* files = ve::FileUtils::getInstance();
+    ve::RefPtr<SPFileModel> model = openModel(kName, true);
+    model->getDocument().AddMember("coins", 1, model->getAllocator());
+    ASSERT_TRUE(model->save());
+    std::string before = readFile(inFolder(kName));
+
+    struct Retry {
+        const char* what;
+        std::function<bool(SPFileModel&)> retry;
+    } retries[] = {
+        {"background or quit", [](SPFileModel&) { return SPFileModel::saveDirtyDocuments(); }},
+        {"the next change", [](SPFileModel& m) {
+             m.getDocument()["coins"].SetInt(m.getDocument()["coins"].GetInt());
+             return m.save();
+         }},
+    };
+    int coins = 1;
+    for (const Retry& r : retries) {
+        SCOPED_TRACE(r.what);
+        LogCapture log;
+        files->injectWriteFailureForTests(kName, ENOSPC);
+        model->getDocument()["coins"].SetInt(++coins);
+        EXPECT_FALSE(model->save());
+        EXPECT_FALSE(model->save()) << "still full";
+        EXPECT_TRUE(model->isDirty());
+        EXPECT_FALSE(SPFileModel::saveDirtyDocuments());
+        EXPECT_EQ(readFile(inFolder(kName)), before) << "the old document is untouched";
+        EXPECT_EQ(log.countContaining("not saved"), 1u) << log.all();
+        EXPECT_EQ(log.countContaining("No space left"), 1u) << log.all();
+
+        files->injectWriteFailureForTests(kName, 0);  // room again
+        EXPECT_TRUE(r.retry(*model));
+        EXPECT_FALSE(model->isDirty());
+        EXPECT_EQ(openModel(kName, true)->getDocument()["coins"].GetInt(), coins);
+        EXPECT_EQ(velvo_test::listFolder(inFolder("")), std::vector<std::string>{kName}) << "no temporary left";
+        before = readFile(inFolder(kName));
+    }
+    EXPECT_TRUE(SPFileModel::saveDirtyDocuments()) << "nothing left to retry";
 }
 
 } // namespace

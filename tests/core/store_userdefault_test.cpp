@@ -8,7 +8,7 @@
 
 namespace {
 
-using ScrambledStore = velvo_test::WritableFolderTest;
+using ScrambledStore = velvo_test::GameServicesTest;
 
 SPUserDefault& game() { return *SPUserDefault::getInstance(); }
 ve::UserDefault& engine() { return *ve::UserDefault::getInstance(); }
@@ -144,6 +144,36 @@ TEST_F(ScrambledStore, RemoveValueDeletesOnlyTheScrambledEntry) {
     EXPECT_EQ(engine().getStringForKey("score_3"), "plain");
     game().removeValue("never stored");  // harmless
     EXPECT_EQ(game().getIntegerForKey("score_3", -1), -1);
+}
+
+// A value written by another build, edited by hand or simply grown too large
+// reads as the nearest value the type can hold, never as a wrapped one.
+TEST_F(ScrambledStore, StoredIntegersHoldAtTheTypesLimits) {
+    const struct {
+        const char* text;
+        int asInt;
+        long long asInt64;
+    } cases[] = {
+        {"99999999999", 2147483647, 99999999999LL},
+        {"-99999999999", -2147483647 - 1, -99999999999LL},
+        {"2147483648", 2147483647, 2147483648LL},
+        {"-2147483649", -2147483647 - 1, -2147483649LL},
+        {"999999999999999999999999", 2147483647, 9223372036854775807LL},
+        {"-999999999999999999999999", -2147483647 - 1, -9223372036854775807LL - 1},
+        {"  -12abc", -12, -12},
+        {"x7", 0, 0},
+    };
+    for (const auto& c : cases) {
+        engine().setStringForKey(scrambled("coins"), scrambled(c.text));
+        EXPECT_EQ(game().getIntegerForKey("coins", 5), c.asInt) << c.text;
+        EXPECT_EQ(game().getInteger64ForKey("coins", 5), c.asInt64) << c.text;
+        engine().setStringForKey("plain", c.text);
+        EXPECT_EQ(engine().getIntegerForKey("plain", 5), c.asInt) << c.text << " (engine store)";
+        EXPECT_EQ(engine().getInteger64ForKey("plain", 5), c.asInt64) << c.text << " (engine store)";
+    }
+    game().setInteger64ForKey("start", 4102444800LL);  // 2100
+    EXPECT_EQ(game().getInteger64ForKey("start", 0), 4102444800LL);
+    EXPECT_EQ(game().getIntegerForKey("start", 0), 2147483647) << "an int reader sees the limit";
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 // told; they never call the game's rules.
 //
 // Every launch starts from a fresh process state as far as the game can see
-// it: an empty writable folder, the generated pack as the only resources,
-// silent audio, a device that answers from a script, refused network time, a
-// seeded shared generator. Every run must find all of its assets.
+// it (support/ServiceReset.h: an empty writable folder, the generated pack as
+// the only resources, the recording audio output, refused network time, a
+// seeded shared generator) with a device that answers from a script. Every
+// run must find all of its assets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform_testing.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/Gameplayb2d.h"
@@ -45,6 +47,8 @@
 #include "scenes/GameOverLayer.h"
 #include "scenes/GameScene.h"
 #include "scenes/HudLayer.h"
+#include "support/ServiceFixture.h"
+#include "scenes/LoadingLayer.h"
 
 namespace e2e {
 
@@ -69,70 +73,43 @@ inline std::ostream& operator<<(std::ostream& out, const FrameTrace& t) {
                << " shots " << t.shots;
 }
 
-class RunTest : public ::testing::Test {
+class RunTest : public velvo_test::GameServicesTest {
 protected:
-    void SetUp() override { ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent); }
+    void TearDown() override {
+        shutDown();
+        velvo_test::GameServicesTest::TearDown();
+    }
 
-    void TearDown() override { shutDown(); }
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.seed = seed_;
+        return options;
+    }
 
     // Launches the application with the bot attached and lets the bot tap
     // through the start-up and the main scene into a started run.
     void launch(uint64_t seed = kSeed) {
-        start(seed, {});
+        boot(seed);
+        if (::testing::Test::HasFatalFailure()) return;
         bot.attach();
         ASSERT_TRUE(until([&] { return run() && run()->started(); }, kLaunchFrames))
             << "the bot did not get from the start-up screen into a run";
-        launched_ = true;
     }
 
-    // Launches with `saved` run first on the fresh data folder (a game saved
-    // before this launch), and the bot attached but leaving the menu alone
-    // (settings().start_runs off) until the test lets it; answers once the
-    // main scene is prepared on the menu.
+    // Launches the application without the bot, up to the first menu that
+    // takes taps (its loading screen gone).
+    void launchToMenu(uint64_t seed = kSeed) {
+        boot(seed);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(until([&] { return onMenu(run()) && !loadingScreen(run()); }, kLaunchFrames))
+            << "no menu after the start-up screen";
+    }
+
+    // As launchToMenu, with `saved` run first on the fresh data folder (a
+    // game saved before this launch).
     void launchToMenu(const std::function<void()>& saved, uint64_t seed = kSeed) {
-        start(seed, saved);
-        bot.settings().start_runs = false;
-        bot.attach();
-        ASSERT_TRUE(until([&] { return run() && run()->prepared(); }, kLaunchFrames)) << "no menu after the start-up";
-        launched_ = true;
-    }
-
-private:
-    void start(uint64_t seed, const std::function<void()>& saved) {
-        shutDown();
-        folder_ = std::make_unique<velvo_test::TempFolder>();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        files->setWritablePath(folder_->path());
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->setSearchPaths({});
-        files->clearMisses();
-        ve::UserDefault::reset();
-        ve::AudioEngine::destroyInstance();
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-        Game* game = Game::getInstance();
-        game->setGameScoreOnGameOver(0);
-        game->setHeadShotsOnGameOver(0);
-        game->setKilled_enemies_count_before_gameover(0);
-        game->setDidShowLoading(false);
-        device_ = std::make_shared<ScriptedNativeHelper>();
-        PlatformManager::setNativeHelper(device_);
-        // Nothing listens there: time requests fail at once instead of reaching out.
-        SPWorldTimeRequest::setEndpoints({"https://127.0.0.1:9/", "https://127.0.0.1:9/"});
-        SpaceDirector::destroyInstance();
-        SpaceDirector::setFrameSizeSource({});
-        director()->setContentScaleFactor(1);
-        director()->setFrameSize({450, 800});
-        ve::Random::seed(seed);
-        RunTally::reset();
-
-        if (saved) {
-            saved();
-            ve::UserDefault::getInstance()->flush();
-        }
-
-        app_ = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(app_->applicationDidFinishLaunching());
+        savedGame_ = saved;
+        launchToMenu(seed);
     }
 
 protected:
@@ -141,16 +118,14 @@ protected:
     void shutDown() {
         if (!launched_ && !app_) return;
         bot.detach();
-        drainTimeRequests();
-        EXPECT_EQ(ve::FileUtils::getInstance()->getMisses(), std::vector<std::string>{}) << "missing assets";
+        // Refused time requests report from their threads; each is let finish
+        // so that none is left holding itself when the scene goes.
+        EXPECT_TRUE(velvo_test::drainHttpRequests()) << "a time request never answered";
+        velvo_test::expectNoMissingAssets();
         director()->end();
+        director()->clearQuitRequest();
         app_.reset();
-        SPWorldTime::getInstance()->resetForTests();
-        SPWorldTimeRequest::setEndpoints({});
-        PlatformManager::setNativeHelper(nullptr);
-        ve::UserDefault::reset();
-        ve::FileUtils::getInstance()->setWritablePath("");
-        folder_.reset();
+        PlatformManager::configure({});
         launched_ = false;
     }
 
@@ -174,10 +149,27 @@ protected:
     static bool onMenu(GameScene* scene) {
         return scene && scene->hud() && scene->hud()->getTapLabel() && scene->hud()->getTapLabel()->getParent();
     }
+    // The loading screen over the scene, or null.
+    static LoadingLayer* loadingScreen(GameScene* scene) {
+        if (!scene || !scene->overlay()) return nullptr;
+        for (ve::Node* child : scene->overlay()->getChildren())
+            if (auto* loading = dynamic_cast<LoadingLayer*>(child)) return loading;
+        return nullptr;
+    }
     // A tap at the middle of `button`, as a finger would.
     static void tapButton(ve::Node* button) {
         const ve::Size s = button->getContentSize();
         Bot::tapAt(button->convertToWorldSpace(ve::Vec2(s.width * 0.5f, s.height * 0.5f)));
+    }
+    // The device the launch answers from.
+    ScriptedNativeHelper& device() { return *device_; }
+    // Lets the launch's refused time requests answer and its background
+    // pictures arrive, then stops network time, so that nothing of them is
+    // alive or arriving when objects are counted.
+    void quietNetworkTime() {
+        EXPECT_TRUE(velvo_test::drainHttpRequests()) << "a time request never answered";
+        EXPECT_TRUE(velvo_test::drainPictureLoads()) << "a background picture never arrived";
+        SPWorldTime::getInstance()->resetForTests();
     }
     static Gameplayb2d* gameplay() { return run() ? run()->gameplay() : nullptr; }
     static Player* player() { return gameplay() ? gameplay()->player.get() : nullptr; }
@@ -206,20 +198,30 @@ protected:
     Bot bot;
 
 private:
-    // Refused time requests report from their threads; each is let finish
-    // so that none is left holding itself when the scene goes.
-    void drainTimeRequests() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ve::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            director()->getScheduler()->update(0);
+    uint64_t seed_ = kSeed;
+
+    // A fresh process state and a launch of the application, as the shell
+    // launches it.
+    void boot(uint64_t seed) {
+        shutDown();
+        seed_ = seed;
+        renewServices();
+        if (savedGame_) {
+            savedGame_();
+            ve::UserDefault::getInstance()->flush();
+            savedGame_ = nullptr;
         }
+        device_ = std::make_shared<ScriptedNativeHelper>();
+        PlatformManager::setNativeHelper(device_);
+        app_ = std::make_unique<AppDelegate>();
+        launched_ = true;
+        ASSERT_TRUE(app_->applicationDidFinishLaunching());
     }
 
-    std::unique_ptr<velvo_test::TempFolder> folder_;
     std::shared_ptr<ScriptedNativeHelper> device_;
     std::unique_ptr<AppDelegate> app_;
     bool launched_ = false;
+    std::function<void()> savedGame_;  // run by the next boot, then dropped
 };
 
 } // namespace e2e

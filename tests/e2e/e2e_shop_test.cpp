@@ -13,8 +13,6 @@ namespace {
 constexpr int kShopFrames = 3 * kFramesPerSecond;      // open and settled
 constexpr int kPurchaseFrames = 10 * kFramesPerSecond;  // a roulette and a put-on
 constexpr int kRunFrames = 60 * kFramesPerSecond;
-// The first launch's loading cover lifts after 3 s.
-constexpr int kLoadingFrames = 4 * kFramesPerSecond;
 
 class ShopRun : public RunTest {
 protected:
@@ -23,15 +21,8 @@ protected:
     // A finger across the pages of `screen`, to the next page.
     static void swipeToNextPage(PagedShopLayer* screen) {
         SPCollectionView* view = screen->getCollectionView();
-        ve::Vec2 at = view->getParent()->convertToWorldSpace(view->getPosition());
-        ve::EventDispatcher* events = director()->getEventDispatcher();
-        events->dispatchTouchBegan(0, at);
-        for (int i = 0; i < 6; ++i) {
-            at.x -= 0.06f * view->getContentSize().width;
-            events->dispatchTouchMoved(0, at);
-            frame();
-        }
-        events->dispatchTouchEnded(0, at);
+        Bot::swipeAt(view->getParent()->convertToWorldSpace(view->getPosition()),
+                     ve::Vec2(-0.36f * view->getContentSize().width, 0));
         frames(kFramesPerSecond);
     }
 
@@ -39,14 +30,13 @@ protected:
     void closeAndPlay(GameLayer* screen) {
         tapButton(screen->getBackButton());
         frames(kFramesPerSecond);
-        bot.settings().start_runs = true;
+        bot.attach();
         ASSERT_TRUE(until([&] { return run() && run()->started(); }, kRunFrames)) << "no run after shopping";
     }
 };
 
 TEST_F(ShopRun, AGunBoughtInTheStoreIsTheGunOfTheNextRun) {
     launchToMenu([] { Game::addCoins(300); });
-    frames(kLoadingFrames);
     GameScene* scene = run();
     tapButton(scene->hud()->getShopButton());
     ShopLayer* shop = scene->shopLayer();
@@ -77,7 +67,6 @@ TEST_F(ShopRun, AnOutfitBoughtOnTheOutfitsScreenIsWornInTheNextRun) {
         for (int gun : {1, 2, 5, 9, 10}) ShopManager::getInstance()->set_item_purchase(SHOP_ITEM(gun));
         Game::addCoins(600);
     });
-    frames(kLoadingFrames);
     GameScene* scene = run();
     tapButton(scene->hud()->getOutfitsButton());
     OutfitsLayer* outfits = scene->outfitsLayer();

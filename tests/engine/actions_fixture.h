@@ -5,12 +5,14 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/scene/Node.h"
+#include "support/ServiceFixture.h"
 
 namespace ve::testing {
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public velvo_test::EngineServicesTest {
 protected:
     void SetUp() override {
+        velvo_test::EngineServicesTest::SetUp();
         root_ = Node::create();
         root_->onEnter();
     }
@@ -18,8 +20,7 @@ protected:
         root_->onExit();
         root_->cleanup();
         root_.reset();
-        manager().removeAllActions();
-        AutoreleasePool::current().drain();
+        velvo_test::EngineServicesTest::TearDown();
     }
 
     static ActionManager& manager() { return *Director::getInstance()->getActionManager(); }

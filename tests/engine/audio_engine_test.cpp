@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioRecord.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "support/ServiceFixture.h"
 
 namespace fs = std::filesystem;
 using ve::AudioEngine;
@@ -48,31 +50,27 @@ void writeWav(const fs::path& path, float seconds) {
         u16(o, static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))));
 }
 
-class AudioEngineTest : public ::testing::Test {
+// Fresh engine services on the silent output, with a few sounds of our own
+// as the only resources.
+class AudioEngineTest : public velvo_test::EngineServicesTest {
 protected:
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.resourceRoots = {folder.string()};
+        options.audio = AudioEngine::Backend::Silent;
+        return options;
+    }
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("velvo_audio_" + std::to_string(::getpid()));
         // Placeholder sounds are WAV data under ".mp3" names.
         writeWav(folder / "MP3" / "tick.mp3", 0.1f);
         writeWav(folder / "MP3" / "hum.mp3", 0.1f);
         std::ofstream(folder / "MP3" / "broken.mp3") << "not a sound at all";
-        savedRoots = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({folder.string()});
-        ve::FileUtils::getInstance()->clearMisses();  // misses are logged once per process otherwise
-        AudioEngine::destroyInstance();
-        AudioEngine::setBackend(AudioEngine::Backend::Silent);
-    }
-    void TearDown() override {
-        AudioEngine::destroyInstance();
-        AudioEngine::setBackend(AudioEngine::Backend::Automatic);
-        ve::setLogSink(nullptr);
-        ve::FileUtils::getInstance()->setResourceRoots(savedRoots);
-        fs::remove_all(folder);
+        velvo_test::EngineServicesTest::SetUp();
     }
     AudioEngine& audio() { return *AudioEngine::getInstance(); }
 
-    fs::path folder;
-    std::vector<std::string> savedRoots;
+    velvo_test::TempFolder sounds;
+    const fs::path folder = fs::path(sounds.path()).parent_path();
 };
 
 TEST_F(AudioEngineTest, HeadlessChoicesNeverTouchTheAudioSystem) {
@@ -80,11 +78,15 @@ TEST_F(AudioEngineTest, HeadlessChoicesNeverTouchTheAudioSystem) {
         const char* name;
         AudioEngine::Backend wanted;
         const char* env;  // VELVO_AUDIO, null = unset
+        AudioEngine::Backend used;
     };
     const Case cases[] = {
-        {"asked for silence", AudioEngine::Backend::Silent, nullptr},
-        {"silence wins over a device in the environment", AudioEngine::Backend::Silent, "device"},
-        {"automatic with VELVO_AUDIO=silent", AudioEngine::Backend::Automatic, "silent"},
+        {"asked for silence", AudioEngine::Backend::Silent, nullptr, AudioEngine::Backend::Silent},
+        {"silence wins over a device in the environment", AudioEngine::Backend::Silent, "device",
+         AudioEngine::Backend::Silent},
+        {"automatic with VELVO_AUDIO=silent", AudioEngine::Backend::Automatic, "silent", AudioEngine::Backend::Silent},
+        {"recording wins over a device in the environment", AudioEngine::Backend::Recording, "device",
+         AudioEngine::Backend::Recording},
     };
     ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another test left the audio system open";
     for (const Case& c : cases) {
@@ -92,7 +94,8 @@ TEST_F(AudioEngineTest, HeadlessChoicesNeverTouchTheAudioSystem) {
         else unsetenv("VELVO_AUDIO");
         AudioEngine::destroyInstance();
         AudioEngine::setBackend(c.wanted);
-        EXPECT_EQ(audio().getBackend(), AudioEngine::Backend::Silent) << c.name;
+        EXPECT_EQ(audio().getBackend(), c.used) << c.name;
+        EXPECT_EQ(audio().getRecord() != nullptr, c.used == AudioEngine::Backend::Recording) << c.name;
         audio().preloadEffect("MP3/tick.mp3");
         audio().playEffect("MP3/tick.mp3", true, 1.5f, -0.5f, 0.5f);
         audio().playBackgroundMusic("MP3/hum.mp3", true);
@@ -261,6 +264,73 @@ TEST_F(AudioEngineTest, SwitchingOutputStopsSoundsAndKeepsVolumes) {
     EXPECT_EQ(audio().getBackgroundMusicVolume(), 0.25f);
 }
 
+// The recording output hears what reached the output, in order, with the
+// resolved file and the settings, and keeps the silent output's states.
+TEST_F(AudioEngineTest, RecordingOutputWritesDownEveryCallInOrder) {
+    AudioEngine::setBackend(AudioEngine::Backend::Recording);
+    ve::AudioRecord* record = audio().getRecord();
+    ASSERT_NE(record, nullptr);
+    record->clear();
+    const std::string tick = (folder / "MP3" / "tick.mp3").string();
+    const std::string hum = (folder / "MP3" / "hum.mp3").string();
+    ve::setLogSink([](const std::string&) {});  // the missing file below is expected
+
+    audio().setEffectsVolume(0.5f);
+    audio().preloadEffect("MP3/tick.mp3");
+    const int once = audio().playEffect("MP3/tick.mp3", false, 3.0f, -0.25f, 0.5f);
+    const int loop = audio().playEffect("MP3/hum.mp3", true);
+    EXPECT_EQ(audio().playEffect("MP3/no_such_sound.mp3"), AudioEngine::kInvalidEffectId);
+    EXPECT_EQ(audio().getEffectState(once), State::Stopped) << "a one-shot is over at once, as when silent";
+    EXPECT_EQ(audio().getEffectState(loop), State::Playing);
+    audio().pauseEffect(loop);
+    audio().setEffectsVolume(1.0f);
+    audio().stopEffect(loop);
+    audio().setBackgroundMusicVolume(0.25f);
+    audio().playBackgroundMusic("MP3/hum.mp3", false);
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying()) << "a tune lasts until stopped, as when silent";
+    audio().stopBackgroundMusic();
+
+    using Kind = ve::AudioEvent::Kind;
+    struct Expected {
+        Kind kind;
+        int id;
+        std::string path;
+        bool loop;
+        float pitch, pan, volume;
+    };
+    const Expected expected[] = {
+        {Kind::PreloadEffect, 0, tick, false, 1, 0, 1},
+        {Kind::PlayEffect, once, tick, false, 2.0f, -0.25f, 0.25f},  // pitch clamped; gain × effects volume
+        {Kind::PlayEffect, loop, hum, true, 1, 0, 0.5f},
+        {Kind::PauseEffect, loop, "", false, 1, 0, 1},
+        {Kind::EffectVolume, loop, "", false, 1, 0, 1.0f},
+        {Kind::StopEffect, loop, "", false, 1, 0, 1},
+        {Kind::MusicVolume, 0, "", false, 1, 0, 0.25f},
+        {Kind::PlayMusic, 0, hum, false, 1, 0, 0.25f},
+        {Kind::StopMusic, 0, "", false, 1, 0, 1},
+    };
+    const std::vector<ve::AudioEvent>& heard = record->events();
+    ASSERT_EQ(heard.size(), std::size(expected)) << "the missing file never reaches the output";
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(int(heard[i].kind), int(e.kind)) << "event " << i;
+        EXPECT_EQ(heard[i].id, e.id) << "event " << i;
+        EXPECT_EQ(heard[i].path, e.path) << "event " << i;
+        EXPECT_EQ(heard[i].loop, e.loop) << "event " << i;
+        EXPECT_FLOAT_EQ(heard[i].pitch, e.pitch) << "event " << i;
+        EXPECT_FLOAT_EQ(heard[i].pan, e.pan) << "event " << i;
+        EXPECT_FLOAT_EQ(heard[i].volume, e.volume) << "event " << i;
+    }
+    EXPECT_EQ(record->effectsPlayed(), (std::vector<std::string>{tick, hum}));
+    EXPECT_EQ(record->musicPlayed(), std::vector<std::string>{hum});
+    EXPECT_EQ(record->count(Kind::PlayEffect), 2u);
+    EXPECT_EQ(record->pathOf(loop), hum);
+    EXPECT_EQ(record->pathOf(loop + 100), "");
+
+    AudioEngine::setBackend(AudioEngine::Backend::Silent);
+    EXPECT_EQ(audio().getRecord(), nullptr) << "only the recording output keeps a record";
+}
+
 // The real output on SDL's dummy driver, which plays in real time without a
 // sound card: decoding by content, voices, sounds that end by themselves.
 TEST_F(AudioEngineTest, DeviceOutputOnTheDummyDriver) {
@@ -290,10 +360,12 @@ TEST_F(AudioEngineTest, DeviceOutputOnTheDummyDriver) {
     EXPECT_EQ(audio().getEffectState(loop), State::Paused);
     audio().resumeEffect(loop);
 
-    // 0.1 s of sound (0.05 s at double pitch) is over well within a second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(audio().getEffectState(once), State::Stopped);
-    EXPECT_FALSE(audio().isBackgroundMusicPlaying()) << "a tune played once ends by itself";
+    // 0.1 s of sound (0.05 s at double pitch) ends by itself; the looped one
+    // is still sounding then.
+    EXPECT_TRUE(velvo_test::waitUntil([&] { return audio().getEffectState(once) == State::Stopped; }))
+        << "a one-shot never ended";
+    EXPECT_TRUE(velvo_test::waitUntil([&] { return !audio().isBackgroundMusicPlaying(); }))
+        << "a tune played once never ended by itself";
     EXPECT_EQ(audio().getEffectState(loop), State::Playing);
 
     // Every voice busy: the newest effect plays and one older one gives way.

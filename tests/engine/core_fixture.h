@@ -9,6 +9,7 @@
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "support/ServiceFixture.h"
 
 namespace ve::coretest {
 
@@ -47,11 +48,14 @@ public:
     int frames = 0;
 };
 
-// A running scene per test; at the end the director releases everything and
-// the live-object count must be back where it started.
-class CoreTest : public ::testing::Test {
+// Fresh services (the engine's, or with the game's for tests above the
+// engine) and a running scene per test; at the end the director releases
+// everything and the live-object count must be back where it started.
+template <class Services>
+class SceneTest : public Services {
 protected:
     void SetUp() override {
+        Services::SetUp();
         AutoreleasePool::current().drain();
         baseline_ = Ref::liveCount();
         scene_ = Scene::create();
@@ -61,6 +65,7 @@ protected:
         director()->setRenderer(nullptr);
         director()->end();
         EXPECT_EQ(Ref::liveCount(), baseline_) << "objects leaked by the test";
+        Services::TearDown();
     }
 
     static Director* director() { return Director::getInstance(); }
@@ -77,6 +82,9 @@ protected:
     std::size_t baseline_ = 0;
     Scene* scene_ = nullptr;  // held by the director
 };
+
+using CoreTest = SceneTest<velvo_test::EngineServicesTest>;
+using GameSceneTest = SceneTest<velvo_test::GameServicesTest>;
 
 inline void expectNear(Vec2 actual, Vec2 expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << "x of (" << actual.x << ", " << actual.y << ")";

@@ -367,10 +367,13 @@ TEST(CoreDirector, SizesFollowTheFrameAndTheContentScale) {
     d->setContentScaleFactor(0);   // refused
     d->setFrameSize(Size(-1, 5));  // refused
     EXPECT_EQ(d->getWinSize(), Size(450, 800));
-    RefPtr<Scene> scene(Scene::create());
-    RefPtr<Layer> layer(Layer::create());
-    EXPECT_EQ(scene->getContentSize(), Size(450, 800));
-    EXPECT_EQ(layer->getContentSize(), Size(450, 800));
+    {
+        RefPtr<Scene> scene(Scene::create());
+        RefPtr<Layer> layer(Layer::create());
+        EXPECT_EQ(scene->getContentSize(), Size(450, 800));
+        EXPECT_EQ(layer->getContentSize(), Size(450, 800));
+    }
+    AutoreleasePool::current().drain();  // both were autoreleased; no frame runs here
     d->setFrameSize(oldFrame);
     d->setContentScaleFactor(oldScale);
 }

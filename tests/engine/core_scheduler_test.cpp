@@ -177,15 +177,18 @@ TEST(CoreScheduler, FunctionsFromOtherThreadsRunAtTheStartOfTheNextUpdate) {
     EXPECT_EQ(order, "fugu");
 }
 
-TEST(CoreScheduler, UnscheduleAllDropsEverything) {
+// Timers and updates go; a report another thread already queued still
+// arrives, or whoever waits on it (an HTTP request) would wait for ever.
+TEST(CoreScheduler, UnscheduleAllDropsSchedulesButKeepsQueuedReports) {
     Scheduler s;
-    int runs = 0;
-    s.schedule([&](float) { ++runs; }, &target, 0, kRepeatForever, 0, false, "a");
-    s.scheduleUpdate([&](float) { ++runs; }, &other, 0, false);
-    s.performFunctionInGameThread([&] { ++runs; });
+    int scheduled = 0, reported = 0;
+    s.schedule([&](float) { ++scheduled; }, &target, 0, kRepeatForever, 0, false, "a");
+    s.scheduleUpdate([&](float) { ++scheduled; }, &other, 0, false);
+    s.performFunctionInGameThread([&] { ++reported; });
     s.unscheduleAll();
     s.update(kFrame);
-    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(scheduled, 0);
+    EXPECT_EQ(reported, 1);
     EXPECT_FALSE(s.isScheduled("a", &target));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -12,13 +13,17 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
-#include "network_local_server.h"
+#include "support/LocalHttpServer.h"
+#include "support/ServiceFixture.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using ve::HttpClient;
 using ve::HttpRequest;
 using ve::HttpResponse;
+using velvo_test::LocalHttpServer;
+using velvo_test::runGameThreadUntil;
+using velvo_test::waitUntil;
 
 namespace {
 
@@ -32,18 +37,9 @@ struct Outcome {
     Clock::time_point at;
 };
 
-void tick() { ve::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
+constexpr const char* kDate = "Sun, 06 Nov 1994 08:49:37 GMT";
 
-// Ticks the game thread until `until` holds or `limit` passes; true when it held.
-bool pumpUntil(const std::function<bool()>& until, std::chrono::milliseconds limit = 3000ms) {
-    auto deadline = Clock::now() + limit;
-    while (!until()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-        tick();
-    }
-    return true;
-}
+void tick() { ve::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
 
 // Requests are written with designated initializers; the fields left out keep
 // their defaults on purpose.
@@ -53,7 +49,8 @@ struct Send {
     std::string url;
     std::string body;
     std::vector<std::string> headers;
-    float connectTimeout = 1.0f, totalTimeout = 1.0f;
+    // Far beyond what a loaded machine needs: a test that wants a time-out sets its own.
+    float connectTimeout = 60.0f, totalTimeout = 60.0f;
     std::string tag;
 };
 
@@ -82,14 +79,28 @@ std::shared_ptr<Outcome> send(const Send& s) {
     return outcome;
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public velvo_test::EngineServicesTest {
 protected:
+    void SetUp() override {
+        velvo_test::EngineServicesTest::SetUp();
+        using Kind = LocalHttpServer::Reply::Kind;
+        const std::string head = std::string("Date: ") + kDate + "\r\nContent-Type: text/plain\r\n";
+        server.setReply("/date", {200, head, "hello", Kind::Fixed});
+        server.setReply("/missing", {404, head, "no such page", Kind::Fixed});
+        server.setReply("/error", {500, head, "broken", Kind::Fixed});
+        server.setReply("/echo*", {200, head, "", Kind::Echo});
+        server.setReply("/hold", {200, head, "held", Kind::Held});
+    }
     void TearDown() override {
         server.stop();
         HttpClient::destroyInstance();
-        ve::AutoreleasePool::current().drain();
+        velvo_test::EngineServicesTest::TearDown();
     }
-    velvo_test::LocalHttpServer server;
+    // The server has the request on /hold and keeps it unanswered.
+    bool holding(int requests = 1) {
+        return waitUntil([&] { return server.held() == requests; });
+    }
+    LocalHttpServer server;
 };
 
 TEST_F(HttpClientTest, ServerAnswersAreResponsesWhateverTheirStatus) {
@@ -110,11 +121,11 @@ TEST_F(HttpClientTest, ServerAnswersAreResponsesWhateverTheirStatus) {
     };
     for (const Case& c : cases) {
         auto outcome = send({.type = c.type, .url = server.url(c.target), .body = c.body, .headers = {"X-Test: yes"}});
-        ASSERT_TRUE(pumpUntil([&] { return outcome->done; })) << c.name;
+        ASSERT_TRUE(runGameThreadUntil([&] { return outcome->done; })) << c.name;
         EXPECT_TRUE(outcome->succeeded) << c.name << ": " << outcome->error;
         EXPECT_EQ(outcome->code, c.code) << c.name;
         EXPECT_EQ(outcome->body, c.expectedBody) << c.name;
-        EXPECT_EQ(outcome->date.value_or("<none>"), velvo_test::LocalHttpServer::kDate) << c.name;
+        EXPECT_EQ(outcome->date.value_or("<none>"), kDate) << c.name;
         EXPECT_TRUE(outcome->header.starts_with("HTTP/1.1 " + std::to_string(c.code) + " ")) << outcome->header;
         EXPECT_NE(outcome->header.find("\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n"), std::string::npos)
             << "the block is the text as sent: " << outcome->header;
@@ -123,56 +134,60 @@ TEST_F(HttpClientTest, ServerAnswersAreResponsesWhateverTheirStatus) {
 }
 
 TEST_F(HttpClientTest, NoAnswerIsAFailureWithAReason) {
-    velvo_test::LocalHttpServer stopped;
-    std::string refusedUrl = stopped.url("/date");
-    stopped.stop();
-
+    // Refusals and bad addresses fail on their own long before their time-out
+    // (minutes) could; only the held request fails by its time-out, while the
+    // server still holds it unanswered.
     struct Case {
         const char* name;
         std::string url;
-        float totalTimeout;
-        std::chrono::milliseconds atLeast, atMost;
+        float timeout;
+        bool timesOut;
     };
     const Case cases[] = {
-        {"connection refused", refusedUrl, 1.0f, 0ms, 900ms},
-        {"total timeout", server.url("/slow"), 0.5f, 450ms, 1500ms},
-        {"name lookup fails", "http://no-such-host.invalid/", 1.0f, 0ms, 2500ms},
-        {"scheme not allowed", "file:///etc/hostname", 1.0f, 0ms, 900ms},
-        {"not an address", "http://[::1/", 1.0f, 0ms, 900ms},
+        {"connection refused", LocalHttpServer::refusingUrl(), 120.0f, false},
+        {"total time-out", server.url("/hold"), 0.5f, true},
+        // A resolver that cannot be reached fails by the time-out instead: a failure all the same.
+        {"name lookup fails", "http://no-such-host.invalid/", 10.0f, false},
+        {"scheme not allowed", "file:///etc/hostname", 120.0f, false},
+        {"not an address", "http://[::1/", 120.0f, false},
     };
     for (const Case& c : cases) {
-        auto sent = Clock::now();
-        auto outcome = send({.url = c.url, .totalTimeout = c.totalTimeout});
-        ASSERT_TRUE(pumpUntil([&] { return outcome->done; })) << c.name;
-        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(outcome->at - sent);
+        const auto sent = Clock::now();
+        auto outcome = send({.url = c.url, .connectTimeout = c.timeout, .totalTimeout = c.timeout});
+        ASSERT_TRUE(runGameThreadUntil([&] { return outcome->done; })) << c.name;
         EXPECT_FALSE(outcome->succeeded) << c.name;
         EXPECT_EQ(outcome->code, 0) << c.name;
         EXPECT_FALSE(outcome->error.empty()) << c.name;
         EXPECT_TRUE(outcome->body.empty()) << c.name;
-        EXPECT_GE(took, c.atLeast) << c.name;
-        EXPECT_LE(took, c.atMost) << c.name;
+        if (c.timesOut) {
+            EXPECT_GE(outcome->at - sent, std::chrono::duration<float>(c.timeout)) << c.name << ": not before its time-out";
+            EXPECT_EQ(server.held(), 1) << c.name << ": the client gave up, not the server";
+        }
     }
 }
 
 TEST_F(HttpClientTest, CompletionWaitsForTheSchedulerAndRunsOnTheGameThread) {
-    auto outcome = send({.url = server.url("/date")});
-    auto deadline = Clock::now() + 2s;
-    while (server.answered() < 1 && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(server.answered(), 1);
-    std::this_thread::sleep_for(150ms);  // ample time for the transfer to end
-    EXPECT_FALSE(outcome->done) << "a completion ran without a scheduler tick";
-    EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 1u);
+    auto first = send({.url = server.url("/date")});
+    // The client read the whole answer and let the connection go; a request
+    // sent after that reaching the server means the transfer thread has been
+    // round its loop since, so the first completion is posted by then.
+    ASSERT_TRUE(waitUntil([&] { return server.hungUp() == 1; })) << "the first transfer never ended";
+    auto second = send({.url = server.url("/echo/second")});
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; })) << "the second request never arrived";
+    EXPECT_FALSE(first->done) << "a completion ran without a scheduler tick";
+    EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 2u);
 
-    tick();
-    ASSERT_TRUE(pumpUntil([&] { return outcome->done; }, 1000ms));
-    EXPECT_EQ(outcome->thread, std::this_thread::get_id());
+    ASSERT_TRUE(runGameThreadUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(first->thread, std::this_thread::get_id());
+    EXPECT_EQ(second->thread, std::this_thread::get_id());
     EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
 }
 
 TEST_F(HttpClientTest, RequestsInFlightCompleteIndependently) {
-    // One request hangs until its timeout; twenty others are answered meanwhile,
-    // each with its own answer.
-    auto slow = send({.url = server.url("/slow"), .tag = "slow"});
+    // One request is held by the server; twenty others are answered
+    // meanwhile, each with its own answer.
+    auto held = send({.url = server.url("/hold"), .tag = "held"});
+    ASSERT_TRUE(holding());
     std::vector<std::shared_ptr<Outcome>> fast;
     for (int i = 0; i < 20; ++i) {
         std::string tag = std::to_string(i);
@@ -183,45 +198,95 @@ TEST_F(HttpClientTest, RequestsInFlightCompleteIndependently) {
             if (!f->done) return false;
         return true;
     };
-    ASSERT_TRUE(pumpUntil(allFastDone, 900ms));
-    EXPECT_FALSE(slow->done) << "the slow request should still be in flight";
+    ASSERT_TRUE(runGameThreadUntil(allFastDone));
+    EXPECT_FALSE(held->done) << "the held request is still in flight";
     for (int i = 0; i < 20; ++i) {
         std::string tag = std::to_string(i);
         EXPECT_TRUE(fast[i]->succeeded) << tag;
         EXPECT_EQ(fast[i]->tag, tag);
         EXPECT_EQ(fast[i]->body, "POST /echo/" + tag + " " + tag + "|") << tag;
     }
-    ASSERT_TRUE(pumpUntil([&] { return slow->done; }, 2000ms));
-    EXPECT_FALSE(slow->succeeded);
+    server.release();
+    ASSERT_TRUE(runGameThreadUntil([&] { return held->done; }));
+    EXPECT_TRUE(held->succeeded) << held->error;
+    EXPECT_EQ(held->tag, "held");
+    EXPECT_EQ(held->body, "held");
 }
 
-TEST_F(HttpClientTest, ShutdownAbandonsRequestsInFlightAndFreesThem) {
+TEST_F(HttpClientTest, ShutdownFailsRequestsInFlightAndFreesThem) {
     ve::AutoreleasePool::current().drain();
     std::size_t baseline = ve::Ref::liveCount();
-    auto outcome = send({.url = server.url("/slow"), .totalTimeout = 5.0f});
+    // Held by the server, with a time-out far beyond the wait below: only a
+    // shutdown that abandons the transfer returns within that wait.
+    auto outcome = send({.url = server.url("/hold"), .totalTimeout = float(4 * velvo_test::kEventLimit.count())});
+    ASSERT_TRUE(holding());
     ve::AutoreleasePool::current().drain();
     EXPECT_EQ(ve::Ref::liveCount(), baseline + 1) << "the client holds the request while in flight";
 
     auto started = Clock::now();
     HttpClient::destroyInstance();
-    EXPECT_LT(Clock::now() - started, 1500ms) << "shutdown should not wait for the transfer to finish";
+    EXPECT_LT(Clock::now() - started, velvo_test::kEventLimit) << "shutdown waited for the transfer";
+    EXPECT_EQ(server.answered(), 0) << "the server never answered it";
     EXPECT_EQ(ve::Ref::liveCount(), baseline);
-    for (int i = 0; i < 10; ++i) tick();
-    EXPECT_FALSE(outcome->done);
+    ASSERT_TRUE(outcome->done) << "every request in flight hears of the shutdown";
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->code, 0);
+    EXPECT_NE(outcome->error.find("shut down"), std::string::npos) << outcome->error;
 
     // A new client works after the old one is gone.
     auto again = send({.url = server.url("/date")});
-    ASSERT_TRUE(pumpUntil([&] { return again->done; }));
+    ASSERT_TRUE(runGameThreadUntil([&] { return again->done; }));
     EXPECT_EQ(again->code, 200);
+}
+
+// The way network time holds its requests: an object that retains the HTTP
+// request, whose call-back holds the object. Left in flight at shutdown, the
+// pair used to outlive everything.
+TEST_F(HttpClientTest, ShutdownBreaksARequestCallBackRequesterCycle) {
+    class Requester : public ve::Ref {
+    public:
+        ~Requester() override {
+            if (http) http->release();
+        }
+        HttpRequest* http = nullptr;
+    };
+    ve::AutoreleasePool::current().drain();
+    const std::size_t baseline = ve::Ref::liveCount();
+    int failures = 0;
+    {
+        auto* requester = new Requester();
+        requester->http = HttpRequest::create();
+        requester->http->retain();
+        requester->http->setUrl(server.url("/slow"));
+        requester->http->setTimeouts(1.0f, 5.0f);
+        ve::RefPtr<Requester> self(requester);
+        requester->http->setResponseCallback([self, &failures](HttpClient*, HttpResponse* response) {
+            failures += !response->succeeded();
+            // A retry from inside the shutdown is dropped, never left hanging.
+            HttpRequest* retry = HttpRequest::create();
+            retry->setUrl("http://127.0.0.1:9/");
+            retry->setResponseCallback([self](HttpClient*, HttpResponse*) {});
+            HttpClient::getInstance()->send(retry);
+        });
+        HttpClient::getInstance()->send(requester->http);
+        requester->release();
+    }
+    ve::AutoreleasePool::current().drain();
+    EXPECT_GT(ve::Ref::liveCount(), baseline) << "the pair is alive while in flight";
+    HttpClient::destroyInstance();
+    ve::AutoreleasePool::current().drain();
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ve::Ref::liveCount(), baseline) << "the cycle was broken at shutdown";
 }
 
 TEST_F(HttpClientTest, ProcessExitWithARequestInFlightIsClean) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            send({.url = server.url("/slow"), .totalTimeout = 5.0f});
+            send({.url = server.url("/hold")});
             ve::AutoreleasePool::current().drain();  // the client is the request's only holder now
-            std::this_thread::sleep_for(50ms);
+            if (!holding()) std::exit(4);            // the transfer is under way
+            std::filesystem::remove_all(folderPath());  // exit skips the fixture's clean-up
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");

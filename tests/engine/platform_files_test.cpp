@@ -1,6 +1,9 @@
 // Resource lookup, whole-file reads, the writable folder and atomic replacement.
 #include "engine/platform_testing.h"
 
+#include <atomic>
+#include <thread>
+
 #include <sys/stat.h>
 
 using velvo_test::LogCapture;
@@ -9,23 +12,10 @@ using velvo_test::writeFile;
 
 namespace {
 
-// Saves and restores the lookup configuration of the shared instance.
-class FileUtilsTest : public ::testing::Test {
+// Fresh engine services: each test sets the lookup configuration it needs.
+class FileUtilsTest : public velvo_test::EngineServicesTest {
 protected:
-    void SetUp() override {
-        files = ve::FileUtils::getInstance();
-        savedRoots = files->getResourceRoots();
-        savedPaths = files->getSearchPaths();
-        files->clearMisses();
-    }
-    void TearDown() override {
-        files->setResourceRoots(savedRoots);
-        files->setSearchPaths(savedPaths);
-        files->clearMisses();
-        files->setWritablePath("");
-    }
-    ve::FileUtils* files = nullptr;
-    std::vector<std::string> savedRoots, savedPaths;
+    ve::FileUtils* files = ve::FileUtils::getInstance();
 };
 
 TEST_F(FileUtilsTest, SearchPathsAreTriedBeforeEachRootAndRootsInOrder) {
@@ -133,6 +123,51 @@ TEST_F(FileUtilsTest, WritableFolderFollowsTheEnvironmentAndIsCreated) {
     EXPECT_EQ(files->getWritablePath(), home.path() + "given/");
 }
 
+// Relative settings would make every lookup go through the resource search
+// and never find the player's files again.
+TEST_F(FileUtilsTest, WritableFolderIsAlwaysAbsolute) {
+    TempFolder work;
+    const std::string savedCwd = std::filesystem::current_path();
+    const char* names[] = {"VELVO_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    std::filesystem::current_path(work.path());
+    ::setenv("HOME", work.path().c_str(), 1);
+    struct Case {
+        const char* dataDir;
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {"data", nullptr, work.path() + "data/"},
+        {"./deep/er", nullptr, work.path() + "./deep/er/"},
+        {nullptr, "relative-xdg", work.path() + ".local/share/velvo/"},  // ignored
+    };
+    for (const Case& c : cases) {
+        if (c.dataDir) ::setenv("VELVO_DATA_DIR", c.dataDir, 1);
+        else ::unsetenv("VELVO_DATA_DIR");
+        if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        else ::unsetenv("XDG_DATA_HOME");
+        files->setWritablePath("");
+        EXPECT_EQ(files->getWritablePath(), c.expected);
+    }
+    files->setWritablePath("given");
+    EXPECT_EQ(files->getWritablePath(), work.path() + "given/");
+    // Later moves of the working folder change nothing.
+    std::filesystem::current_path("/");
+    EXPECT_EQ(files->getWritablePath(), work.path() + "given/");
+    files->setWritablePath("");
+    std::filesystem::current_path(savedCwd);
+    for (int i = 0; i < 3; ++i) {
+        if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
+        else ::unsetenv(names[i]);
+    }
+}
+
 TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     TempFolder folder;
     const std::string path = folder.path() + "save.dat";
@@ -141,11 +176,38 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(velvo_test::readFile(path), "new");
     ASSERT_TRUE(files->writeFileAtomically(path, ""));
     EXPECT_EQ(velvo_test::readFile(path), "");
-    // A temporary left behind by an earlier kill is reused, not a cause of failure.
-    writeFile(path + ".tmp", "stale half-written text");
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"save.dat"}) << "no temporary left";
+    // Temporaries left behind by earlier kills (of this version or the one
+    // with a fixed name) are no cause of failure, and go when the folder is
+    // next taken as the writable folder.
+    const std::vector<std::string> stale = {"save.dat.tmp", "save.dat.tmp.4242.7"};
+    for (const std::string& name : stale) writeFile(folder.path() + name, "stale half-written text");
+    writeFile(folder.path() + "notes.tmp.txt", "not ours");
     ASSERT_TRUE(files->writeFileAtomically(path, "after a kill"));
     EXPECT_EQ(velvo_test::readFile(path), "after a kill");
-    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"save.dat"});
+    files->setWritablePath(folder.path());
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), (std::vector<std::string>{"notes.tmp.txt", "save.dat"}));
+    files->setWritablePath("");
+}
+
+// Two copies of the game on one folder: each write has a temporary of its
+// own, so neither can rename the other's away.
+TEST_F(FileUtilsTest, ConcurrentWritersNeverShareATemporary) {
+    TempFolder folder;
+    const std::string path = folder.path() + "shared.dat";
+    std::atomic<int> failures{0};
+    auto writer = [&](char letter) {
+        for (int i = 0; i < 200; ++i)
+            if (!files->writeFileAtomically(path, std::string(3000, letter), nullptr)) ++failures;
+    };
+    LogCapture log;
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0) << log.all();
+    const std::string text = velvo_test::readFile(path);
+    EXPECT_TRUE(text == std::string(3000, 'a') || text == std::string(3000, 'b'));
+    EXPECT_EQ(velvo_test::listFolder(folder.path()), std::vector<std::string>{"shared.dat"});
 }
 
 TEST_F(FileUtilsTest, FailedAtomicWriteReportsAndChangesNothing) {

@@ -1,13 +1,18 @@
 // The settings store: values, persistence, unreadable files and kills during writes.
 #include "engine/platform_testing.h"
 
+#include <cerrno>
+#include <mutex>
+
+#include "engine/base/Director.h"
+
 using velvo_test::LogCapture;
 using velvo_test::readFile;
 using velvo_test::writeFile;
 
 namespace {
 
-using SettingsStore = velvo_test::WritableFolderTest;
+using SettingsStore = velvo_test::EngineServicesTest;
 
 ve::UserDefault& store() { return *ve::UserDefault::getInstance(); }
 
@@ -173,6 +178,58 @@ TEST_F(SettingsStore, KillDuringFlushLeavesTheOldOrTheNewCompleteState) {
             for (int i = 0; i < kKeys; ++i) ASSERT_EQ(store().getStringForKey(key(i)), value(generation, i)) << i;
             previous = generation;
         });
+}
+
+// Waits (10 s at most) for the writer thread to have everything on disk.
+bool writerCaughtUp() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (store().isDirty()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A full disk, through the file layer's seam: the write fails, the store
+// stays dirty, and its writer tries again by itself once there is room.
+TEST_F(SettingsStore, AFullDiskIsRetriedByTheWriterUntilItFreesUp) {
+    store().setIntegerForKey("coins", 10);
+    ASSERT_TRUE(store().flush());
+    LogCapture log;
+    ve::FileUtils::getInstance()->injectWriteFailureForTests("UserDefault.xml", ENOSPC);
+    store().setIntegerForKey("coins", 11);
+    EXPECT_FALSE(store().flush());
+    EXPECT_TRUE(store().isDirty());
+    EXPECT_EQ(log.countContaining("No space left"), 1u) << log.all();
+    ve::FileUtils::getInstance()->injectWriteFailureForTests("UserDefault.xml", 0);
+    ASSERT_TRUE(writerCaughtUp()) << "the writer never wrote again";
+    EXPECT_EQ(log.countContaining("written again"), 1u) << log.all();
+    reopen();
+    EXPECT_EQ(store().getIntegerForKey("coins"), 11);
+}
+
+// Frames only commit: every write happens on the writer's thread, changes of
+// consecutive frames go out together, and the last frame's state lands.
+TEST_F(SettingsStore, FramesCommitAndTheWriterThreadWritesCoalesced) {
+    std::mutex mutex;
+    std::vector<std::thread::id> writers;
+    ve::FileUtils::getInstance()->observeWritesForTests([&](const std::string&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        writers.push_back(std::this_thread::get_id());
+    });
+    ve::Director* director = ve::Director::getInstance();
+    for (int frame = 1; frame <= 100; ++frame) {
+        store().setIntegerForKey("coins", frame);
+        director->step(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(writerCaughtUp());
+    ve::FileUtils::getInstance()->observeWritesForTests(nullptr);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(writers.empty());
+    for (std::thread::id id : writers) EXPECT_NE(id, std::this_thread::get_id()) << "a write on the game thread";
+    EXPECT_LT(writers.size(), 50u) << "a hundred quick frames are not a hundred writes";
+    reopen();
+    EXPECT_EQ(store().getIntegerForKey("coins"), 100);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for tests of files and stores: a fresh writable folder, captured log
-// lines, and a child process killed at random moments.
+// Helpers for tests of files and stores: captured log lines, whole-file reads
+// and writes, and a child process killed at random moments. (Fresh folders
+// and the service reset: support/.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,29 +23,9 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/ServiceFixture.h"
 
 namespace velvo_test {
-
-// A new empty folder, removed with everything in it on destruction.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velvo-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // Ends with '/'.
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Log lines written while it lives.
 class LogCapture {
@@ -87,23 +68,6 @@ inline std::vector<std::string> listFolder(const std::string& folder) {
     return names;
 }
 
-// Every test of a store gets its own writable folder and a store that has
-// forgotten whatever an earlier test loaded.
-class WritableFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ve::FileUtils::getInstance()->setWritablePath(folder.path());
-        ve::UserDefault::reset();
-    }
-    void TearDown() override {
-        ve::UserDefault::reset();
-        ve::FileUtils::getInstance()->setWritablePath("");
-    }
-    std::string inFolder(const std::string& name) const { return folder.path() + name; }
-
-    TempFolder folder;
-};
-
 // Runs `work` in a child process, which reports progress by writing whole
 // numbers to `progress` (one per completed step) and never returns. The parent
 // kills it with SIGKILL at a random moment after its first reported step, then
@@ -142,12 +106,12 @@ inline void killAtRandomMoments(int rounds, const std::function<void(int progres
                 }
             }
         };
-        drain(10000);  // the first step is complete
+        drain(int(std::chrono::milliseconds(kEventLimit).count()));  // the first step is complete
         if (lastReported < 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             ::close(fds[0]);
-            FAIL() << "round " << round << ": the child made no step within 10 s";
+            FAIL() << "round " << round << ": the child made no step within " << kEventLimit.count() << " s";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);

@@ -13,6 +13,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture2D.h"
+#include "support/ServiceFixture.h"
 
 namespace render_test {
 
@@ -60,33 +61,17 @@ inline ::testing::AssertionResult near(ve::Color4B actual, ve::Color4B expected,
     return ::testing::AssertionSuccess();
 }
 
-// Director at a square design size mapped 1:1, no scene; everything made is
-// released again afterwards.
-class RenderTest : public ::testing::Test {
+// Fresh engine services with the director at a square design size mapped
+// 1:1, no scene; everything made is released again afterwards.
+class RenderTest : public velvo_test::EngineServicesTest {
 protected:
-    void SetUp() override {
-        director()->end();
-        director()->setRenderer(nullptr);
-        director()->setContentScaleFactor(1);
-        director()->setFrameSize({float(kSide), float(kSide)});
-    }
-    void TearDown() override {
-        director()->end();
-        director()->setRenderer(nullptr);
-        director()->setContentScaleFactor(1);
-        ve::AutoreleasePool::current().drain();
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.frameSize = {float(kSide), float(kSide)};
+        return options;
     }
     static ve::Director* director() { return ve::Director::getInstance(); }
     static constexpr int kSide = 400;
 };
-
-// A fresh, empty folder under the temporary directory; ends with '/'.
-inline std::string freshFolder(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velvo_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
-}
 
 } // namespace render_test

@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         data_.reset();
         ve::TextureCache::getInstance()->removeAllTextures();
-        CoreTest::TearDown();
+        ve::coretest::CoreTest::TearDown();
     }
     // The probe with its atlas and picture; kept for the test's length.
     const ve::SkeletonDataPtr& drawableProbe() {

@@ -205,6 +205,7 @@ TEST(SkeletonFormat, FilesOnDisk) {
     ASSERT_TRUE(loaded->atlas);
     EXPECT_EQ(loaded->skins[0].find(loaded->findSlot("tip"), "tip")->regionIndex, loaded->atlas->findRegion("dot"));
     ve::TextureCache::getInstance()->removeAllTextures();
+    ve::AutoreleasePool::current().drain();  // the atlas's pictures were autoreleased when made
 }
 
 TEST(SkeletonAtlasText, ReadsPagesAndRegionsAndRefusesBadLines) {
@@ -217,7 +218,7 @@ TEST(SkeletonAtlasText, ReadsPagesAndRegionsAndRefusesBadLines) {
     EXPECT_FLOAT_EQ(r.v1, 0.25f);
     EXPECT_EQ(atlas->getRegions()[atlas->findRegion("s")].page, 1);
 
-    const char* bad[] = {
+    const std::string bad[] = {
         "",                                          // no page
         "region r 0 0 1 1\npage a.png 4 4\n",        // region before its page
         "page a.png 4\n",                            // missing size
@@ -227,12 +228,29 @@ TEST(SkeletonAtlasText, ReadsPagesAndRegionsAndRefusesBadLines) {
         "page a.png 4 4\nregion r 0 0 1 1x\n",       // not a number
         "page a.png 4 4\nregion r 0 0 1 1\nregion r 1 1 1 1\n",  // repeated name
         "picture a.png 4 4\n",                       // unknown line
+        // Found by fuzzing: a name that would not survive being written out
+        // again, and a rectangle whose right edge passes the int range.
+        std::string("page a\0b.png 4 4\n", 17),
+        "page a.png 4 4\nregion r\x01 0 0 1 1\n",
+        "page a.png 4 4\nregion r 2147483647 0 1 1\n",
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         LogCapture log;
         EXPECT_FALSE(ve::SkeletonAtlas::parse(text, "bad")) << text;
         EXPECT_EQ(log.lines.size(), 1u) << text;
     }
+}
+
+TEST(SkeletonAtlasText, WrittenTextReadsBackWhateverTheNamesLength) {
+    const std::string longName(700, 'n');
+    const auto atlas = ve::SkeletonAtlas::parse("page " + longName + ".png 64 32\nregion " + longName + " 1 2 3 4\n", "long");
+    ASSERT_TRUE(atlas);
+    const auto again = ve::SkeletonAtlas::parse(ve::SkeletonAtlas::write(atlas->getPages(), atlas->getRegions()), "again");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getPages()[0].file, longName + ".png");
+    ASSERT_EQ(again->getRegions().size(), 1u);
+    EXPECT_EQ(again->getRegions()[0].name, longName);
+    EXPECT_EQ(again->getRegions()[0].height, 4);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
     }
     Drawn draw() {
         ve::coretest::RecordingRenderer renderer;
-        CoreTest::draw(renderer);
+        ve::coretest::CoreTest::draw(renderer);
         Drawn d;
         if (renderer.draws.size() != 3 || renderer.draws[0].vertices.size() != 8) {
             ADD_FAILURE() << "expected 3 batches (8, 4, 4 vertices), got " << renderer.draws.size();

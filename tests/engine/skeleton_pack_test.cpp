@@ -58,10 +58,8 @@ std::string atlasPath(const Expected& e, const std::string& scale) {
     return packPath(e.folder + scale + "/" + e.name + ".atlas");
 }
 
-class SkeletonPack : public ::testing::Test {
-protected:
-    void TearDown() override { ve::TextureCache::getInstance()->removeAllTextures(); }
-};
+// Fresh engine services; the pictures loaded go with the reset afterwards.
+using SkeletonPack = velvo_test::EngineServicesTest;
 
 TEST_F(SkeletonPack, EverySkeletonHasWhatTheGameUsesInBothFormsAndEveryScale) {
     for (const Expected& e : kPack) {

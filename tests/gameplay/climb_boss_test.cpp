@@ -13,24 +13,12 @@
 namespace climb_test {
 namespace {
 
-// Counts the effects the audio engine plays: it hands out consecutive ids,
-// so a probe play before and after brackets the plays in between.
-class EffectCounter {
-public:
-    EffectCounter() : start_(probe()) {}
-    int played() {
-        const int now = probe();
-        const int between = now - start_ - 1;
-        start_ = now;
-        return between;
-    }
-
-private:
-    static int probe() {
-        return ve::AudioEngine::getInstance()->playEffect(SoundDirector::fullSoundPath("button_click"));
-    }
-    int start_;
-};
+// The sounds heard since the last call (or the set-up).
+std::vector<std::string> takeSoundsHeard() {
+    std::vector<std::string> heard = velvo_test::soundsHeard();
+    velvo_test::forgetSounds();
+    return heard;
+}
 
 class Boss : public ClimbTest {
 protected:
@@ -166,7 +154,7 @@ TEST_F(Boss, WoundedBossFleesOneFlightUpAndTakesItOver) {
                           onLayerFromWorld(target->get_player_finish_pos()).y + half);
     const int hops = int(target->steps.size()) + 1;
 
-    EffectCounter sounds;
+    velvo_test::forgetSounds();
     ASSERT_TRUE(layer->move_enemy_up(boss));
     EXPECT_FALSE(layer->move_enemy_up(boss)) << "one flight at a time";
     EXPECT_TRUE(boss->moving_up);
@@ -178,9 +166,9 @@ TEST_F(Boss, WoundedBossFleesOneFlightUpAndTakesItOver) {
     frames(arrival - 1);
     EXPECT_TRUE(boss->moving_up);
     EXPECT_FALSE(target->reached);
-    EXPECT_EQ(sounds.played(), hops - 1) << "a footstep per step";
+    EXPECT_EQ(takeSoundsHeard().size(), std::size_t(hops - 1)) << "a footstep per step";
     frames(1);
-    EXPECT_EQ(sounds.played(), 1) << "the landing";
+    EXPECT_EQ(takeSoundsHeard().size(), 1u) << "the landing";
     EXPECT_FALSE(boss->moving_up);
     EXPECT_TRUE(Near(boss->getPosition(), finish, 0.01f));
     EXPECT_FLOAT_EQ(boss->getScaleX(), -scale);
@@ -263,10 +251,9 @@ TEST_F(Boss, ExitLightShowsBesideTheFlightAboveThePlayer) {
         if (fromSecondLanding) layer->player->stairs = flight(1);
         Stairs* above = layer->get_next_stairs(layer->player->stairs);
         const bool right = above->mirrored;
-        EffectCounter sounds;
-
+        velvo_test::forgetSounds();
         layer->show_new_level_doors();
-        EXPECT_EQ(sounds.played(), 1);
+        EXPECT_EQ(velvo_test::soundsHeard(), std::vector<std::string>{"voices/ev_door_open"});
         std::vector<ve::Sprite*> lights = spritesShowing("teleport_light_0");
         ASSERT_EQ(lights.size(), 1u);
         ve::Sprite* light = lights[0];

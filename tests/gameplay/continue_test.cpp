@@ -145,7 +145,9 @@ TEST_F(Continue, OutfitsWithACompanionBringItToThePlayersFeet) {
         layer->refresh_player_outfit();
         ve::SkeletonNode* companion = layer->companion.get();
         ASSERT_NE(companion, nullptr);
-        if (old) EXPECT_EQ(old->getParent(), nullptr) << "the old companion is gone";
+        if (old) {
+            EXPECT_EQ(old->getParent(), nullptr) << "the old companion is gone";
+        }
         EXPECT_EQ(companion->getParent(), layer);
         EXPECT_EQ(companion->getLocalZOrder(), player()->getLocalZOrder() + 1);
         EXPECT_NEAR(companion->getBoundingBox().size.width, row.width * wc(), 0.05f);

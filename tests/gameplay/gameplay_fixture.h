@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the gameplay tests: a fresh writable folder and shop state, the
-// placeholder pack, the silent audio output, a seeded shared generator, a
-// 450 × 800 screen with a running scene, and the gameplay layer in it.
+// Shared by the gameplay tests: fresh services (support/ServiceReset.h, which
+// leave a 450 × 800 screen) with sound effects switched on, a running scene,
+// and the gameplay layer in it.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -21,6 +21,7 @@
 #include "gameplay/Gameplayb2d.h"
 #include "gameplay/Stairs.h"
 #include "progression/ShopManager.h"
+#include "support/ServiceFixture.h"
 
 namespace gameplay_test {
 
@@ -43,27 +44,17 @@ inline bool standardRule(const b2Fixture* a, const b2Fixture* b) {
     return (fa.maskBits & fb.categoryBits) != 0 && (fa.categoryBits & fb.maskBits) != 0;
 }
 
-class GameplayTest : public velvo_test::WritableFolderTest {
+class GameplayTest : public velvo_test::GameServicesTest {
 protected:
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.frameSize = {kScreenW, kScreenH};
+        return options;
+    }
     void SetUp() override {
-        WritableFolderTest::SetUp();
-        ve::FileUtils* files = ve::FileUtils::getInstance();
-        savedRoots_ = files->getResourceRoots();
-        files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        files->clearMisses();
-        ve::AudioEngine::destroyInstance();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
+        velvo_test::GameServicesTest::SetUp();
         SoundDirector::setSoundEffectsOn(true);
-        ShopManager::getInstance()->setDelegate(nullptr);
-        ShopManager::getInstance()->preload();
-        ve::Random::seed(20240611);
         startRun(0);
-
-        director()->end();
-        savedFrame_ = director()->getFrameSize();
-        savedScale_ = director()->getContentScaleFactor();
-        director()->setContentScaleFactor(1);
-        director()->setFrameSize({kScreenW, kScreenH});
         scene = ve::Scene::create();
         director()->runWithScene(scene);
         layer = Gameplayb2d::create();
@@ -72,14 +63,8 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_EQ(ve::FileUtils::getInstance()->getMissCount(), 0u) << "missing pictures or sounds";
-        director()->end();
-        director()->setFrameSize(savedFrame_);
-        director()->setContentScaleFactor(savedScale_);
-        ve::AudioEngine::destroyInstance();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Automatic);
-        ve::FileUtils::getInstance()->setResourceRoots(savedRoots_);
-        WritableFolderTest::TearDown();
+        velvo_test::expectNoMissingAssets();
+        velvo_test::GameServicesTest::TearDown();
     }
 
     static ve::Director* director() { return ve::Director::getInstance(); }
@@ -104,11 +89,6 @@ protected:
 
     ve::Scene* scene = nullptr;
     Gameplayb2d* layer = nullptr;  // held by the scene
-
-private:
-    std::vector<std::string> savedRoots_;
-    ve::Size savedFrame_;
-    float savedScale_ = 1;
 };
 
 } // namespace gameplay_test

@@ -1,10 +1,7 @@
 #pragma once
 // Shared by the hit-resolution tests: the gameplay layer with a short tower,
 // the player on the first flight, an overlay for the labels, a delegate that
-// records every report, and an ear that hears which sounds were played.
-//
-// The ear works by leaving the sound folder out of the resource roots: every
-// sound played is then a recorded miss, in the order first played.
+// records every report, and the sounds the recording output heard.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -74,40 +71,9 @@ protected:
         player = layer->player.get();
     }
 
-    void TearDown() override {
-        if (earOn_) {
-            std::vector<std::string> others;
-            for (const std::string& miss : ve::FileUtils::getInstance()->getMisses())
-                if (miss.rfind("MP3/", 0) != 0) others.push_back(miss);
-            EXPECT_TRUE(others.empty()) << "missing: " << others.front();
-            ve::FileUtils::getInstance()->clearMisses();
-        }
-        GameplayTest::TearDown();
-    }
-
-    // From here on every sound played is heard (and nothing is audible).
-    void listen() {
-        namespace fs = std::filesystem;
-        const fs::path root = fs::path(folder.path()) / "no-sounds";
-        fs::create_directories(root);
-        for (const auto& entry : fs::directory_iterator(VELVO_DEFAULT_RESOURCES))
-            if (entry.path().filename() != "MP3") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-        ve::FileUtils::getInstance()->setResourceRoots({root.string()});
-        quiet_ = std::make_unique<velvo_test::LogCapture>();  // the misses are expected
-        earOn_ = true;
-        forget();
-    }
-    void forget() { ve::FileUtils::getInstance()->clearMisses(); }
-    // Sounds played since listen()/forget(), each once, by name ("voices/x").
-    std::vector<std::string> heard(const std::string& prefix = "") const {
-        std::vector<std::string> names;
-        for (const std::string& miss : ve::FileUtils::getInstance()->getMisses()) {
-            if (miss.rfind("MP3/", 0) != 0 || miss.size() < 8) continue;
-            const std::string name = miss.substr(4, miss.size() - 8);
-            if (name.rfind(prefix, 0) == 0) names.push_back(name);
-        }
-        return names;
-    }
+    // Sounds played since the set-up or forget(), by name ("voices/x").
+    static void forget() { velvo_test::forgetSounds(); }
+    static std::vector<std::string> heard(const std::string& prefix = "") { return velvo_test::soundsHeard(prefix); }
 
     // The hidden enemy of `flight` brought into play, its body solid.
     Enemy* inPlay(Stairs* flight) {
@@ -193,10 +159,6 @@ protected:
     ve::Layer* overlay = nullptr;  // held by the scene
     std::vector<Stairs*> tower;
     Player* player = nullptr;      // held by the layer
-
-private:
-    bool earOn_ = false;
-    std::unique_ptr<velvo_test::LogCapture> quiet_;
 };
 
 } // namespace hits_test

@@ -63,7 +63,7 @@ TEST_F(HitScoring, DamageIsTheHeldGunsDoubledForTheHead) {
 }
 
 TEST_F(HitScoring, ABossSurvivingABodyHitShowsItsDamageFleesAndIsFollowed) {
-    listen();
+    forget();
     hold(1);
     Enemy* boss = enemyOn(tower[1], 12);
     const std::size_t drops = layer->loose_parts.size();
@@ -212,7 +212,7 @@ TEST_F(HitScoring, AKilledBossPaysThreeToFiveCoinsAboveThePlayerAndIsStruckOffTh
 }
 
 TEST_F(HitScoring, HeadShotStreaksShowTheirTextAndPlayTheirVoice) {
-    listen();
+    forget();
     layer->kills_required = 100;  // the boss's arrival would hide the label
     struct Row {
         int streak_before;

@@ -146,7 +146,7 @@ TEST_F(Throws, AFallingGunLeavesTheHandTurnedLikeItAndFliesToTheFiguresSide) {
 }
 
 TEST_F(Throws, ArmourPiecesFlyApartWithTheArmourSound) {
-    listen();
+    forget();
     ASSERT_NE(player->head_armor_sprite, nullptr);
     ASSERT_NE(player->torso_armor_sprite, nullptr);
     for (bool mirrored : {false, true}) {
@@ -336,7 +336,7 @@ TEST_F(Blood, LauncherBulletsExplodeAtTheirSizeMirroredOnlyWhereTheyMayBe) {
     reference->update(0);
     const float setupWidth = reference->getBoundingBox().size.width;
     ASSERT_GT(setupWidth, 0);
-    listen();
+    forget();
     struct Case {
         int gun;
         bool from_right;
@@ -368,8 +368,11 @@ TEST_F(Blood, LauncherBulletsExplodeAtTheirSizeMirroredOnlyWhereTheyMayBe) {
             EXPECT_GE(width, c.narrowest * 0.999f);
             EXPECT_LE(width, c.widest * 1.001f);
             EXPECT_EQ(heard(), std::vector<std::string>{c.sound});
-            if (c.from_right) EXPECT_LT(blast->getScaleX(), 0) << "a shot from the right explodes mirrored";
-            else if (!c.may_mirror) EXPECT_GT(blast->getScaleX(), 0) << "never mirrored at random";
+            if (c.from_right) {
+                EXPECT_LT(blast->getScaleX(), 0) << "a shot from the right explodes mirrored";
+            } else if (!c.may_mirror) {
+                EXPECT_GT(blast->getScaleX(), 0) << "never mirrored at random";
+            }
             blast->removeFromParent();
             shot->removeFromParent();
         }

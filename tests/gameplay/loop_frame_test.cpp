@@ -57,8 +57,9 @@ TEST_F(Frame, ShotIsRetiredTheFrameAfterItIsBeyondAnyEdgeByHalfItsSize) {
         for (; frame < 180 && !layer->player_shots.empty(); ++frame) {
             wasBeyond = beyond(layer->convertToWorldSpace(shot->getPosition()), box.width / 2, box.height / 2);
             director()->step(kFrame);
-            if (!layer->player_shots.empty())
+            if (!layer->player_shots.empty()) {
                 ASSERT_FALSE(wasBeyond) << "kept although it was off the screen at frame " << frame;
+            }
         }
         EXPECT_TRUE(layer->player_shots.empty()) << "never retired";
         EXPECT_TRUE(wasBeyond) << "retired while still on the screen";
@@ -301,7 +302,9 @@ TEST_F(Frame, AKillBringsTheNextEnemyInDuringTheClimb) {
     frames(3);
     EXPECT_TRUE(layer->bring_next_enemy);
     for (const auto& flight : layer->flights)
-        if (flight->enemy) EXPECT_FALSE(flight->enemy->in_play);
+        if (flight->enemy) {
+            EXPECT_FALSE(flight->enemy->in_play);
+        }
 }
 
 // ---- the camera --------------------------------------------------------------------------------

@@ -140,10 +140,14 @@ TEST_F(Turn, OneTriggerPullPerTurn) {
     EXPECT_TRUE(tap());
     std::set<Shot*> seen;
     for (int i = 0; i < 120; ++i) {
-        if (i == 3) EXPECT_TRUE(tap());  // nor while the bullets fly
+        if (i == 3) {
+            EXPECT_TRUE(tap());  // nor while the bullets fly
+        }
         director()->step(kFrame);
         for (const auto& shot : layer->player_shots) seen.insert(shot.get());
-        if (i < 3) EXPECT_EQ(layer->shots_pending, 3);
+        if (i < 3) {
+            EXPECT_EQ(layer->shots_pending, 3);
+        }
     }
     EXPECT_EQ(seen.size(), 3u) << "one pull of three bullets";
 

@@ -25,24 +25,6 @@ public:
     std::vector<int> shakes;
 };
 
-// Counts effects the audio engine plays: it hands out effect ids one after
-// another, so a probe before and after brackets the plays in between.
-class EffectCounter {
-public:
-    EffectCounter() {
-        const int first = probe();
-        start_ = probe();
-        EXPECT_EQ(start_, first + 1) << "effect ids are not consecutive; this counter cannot work";
-    }
-    int played() const { return probe() - start_ - 1; }
-
-private:
-    static int probe() {
-        return ve::AudioEngine::getInstance()->playEffect(SoundDirector::fullSoundPath("button_click"));
-    }
-    int start_ = 0;
-};
-
 class Shots : public GameplayTest {
 protected:
     void SetUp() override {
@@ -202,9 +184,10 @@ TEST_F(Shots, GunsWhosePullSoundsForThemFireSilentBullets) {
     };
     for (const Case& c : cases) {
         Player* player = addPlayer(SHOP_ITEM(c.gun));
-        EffectCounter counter;
+        velvo_test::forgetSounds();
         layer->shoot(player, world({100, 100}), world({120, 110}));
-        EXPECT_EQ(counter.played(), c.sounds) << "gun " << c.gun;
+        const std::vector<std::string> shotSounds(c.sounds, Shop::get_gun_info(SHOP_ITEM(c.gun)).shot_sound);
+        EXPECT_EQ(velvo_test::soundsHeard(), shotSounds) << "gun " << c.gun;
         player->removeFromParent();
     }
 }
@@ -266,23 +249,23 @@ TEST_F(Shots, SpecialShotsShowThemselvesOnlyForTheirGun) {
     struct Case {
         int gun;
         bool visible, glow, shakes;
-        int sounds;
+        std::vector<std::string> sounds;
     };
     const Case cases[] = {
-        {36, true, true, true, 1},
-        {28, false, true, true, 0},
-        {31, false, true, true, 0},
-        {72, false, false, false, 0},
+        {36, true, true, true, {"ev_gun_30"}},
+        {28, false, true, true, {}},
+        {31, false, true, true, {}},
+        {72, false, false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gun " + std::to_string(c.gun));
         Player* player = addPlayer(SHOP_ITEM(c.gun));
         host.shakes.clear();
-        EffectCounter counter;
+        velvo_test::forgetSounds();
         layer->shootCustom(player, world({100, 100}), world({100, 130}), SHOP_ITEM(c.gun));
         Shot* shot = layer->player_shots.back().get();
         EXPECT_EQ(shot->isVisible(), c.visible);
-        EXPECT_EQ(counter.played(), c.sounds);
+        EXPECT_EQ(velvo_test::soundsHeard(), c.sounds);
         EXPECT_EQ(childrenAt(1000102), c.glow ? 1 : 0) << "muzzle glow";
         EXPECT_EQ(host.shakes, c.shakes ? std::vector<int>{1} : std::vector<int>{});
         const ve::Vec2 v = velocityOf(shot);
@@ -324,9 +307,10 @@ TEST_F(Shots, AShotOnAFlightKnocksOffDebrisOfItsColour) {
         for (int round = 0; round < 60; ++round) {
             layer->loose_parts.clear();
             const ve::Vec2 point(150, 250 + round);
-            EffectCounter counter;
+            velvo_test::forgetSounds();
             layer->shot_to_stairs_explode_effect(shot, point, c.flight);
-            EXPECT_EQ(counter.played(), 1) << "one ricochet";
+            EXPECT_EQ(velvo_test::soundsHeard("ev_ricco_").size(), 1u) << "one ricochet";
+            EXPECT_EQ(velvo_test::soundsHeard().size(), 1u) << "and nothing else";
             const int n = int(layer->loose_parts.size());
             ASSERT_GE(n, c.lo);
             ASSERT_LE(n, c.hi);

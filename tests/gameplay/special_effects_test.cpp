@@ -127,6 +127,8 @@ TEST_F(SpecialEffects, TheRailBeamAimsAtTheStruckPointMirroredForAShooterFacingL
         ve::SkeletonBone* target = beam->findBone("target");
         EXPECT_FLOAT_EQ(target->getScaleX(), fromRight ? -1.0f : 1.0f);
         EXPECT_FLOAT_EQ(target->getScaleY(), fromRight ? -1.0f : 1.0f);
+        // Read before the shot is retired: the next frames free it.
+        const ve::Vec2 specialVector = special->getShoot_vector();
         special->setMust_be_deleted(true);  // as the hit rules retire it
 
         ASSERT_GE(stepUntil([&] { return !bullets.empty(); }, 20), 0);
@@ -140,7 +142,7 @@ TEST_F(SpecialEffects, TheRailBeamAimsAtTheStruckPointMirroredForAShooterFacingL
         EXPECT_FALSE(bullet->isVisible());
         EXPECT_EQ(bullet->getWeapon_type(), SHOP_ITEM(31));
         EXPECT_EQ(bullet->getShoot_from_right(), fromRight);
-        EXPECT_EQ(bullet->getShoot_vector(), special->getShoot_vector());
+        EXPECT_EQ(bullet->getShoot_vector(), specialVector);
         EXPECT_NEAR(bullet->getStart_size().width, figures.bullet_size.width * wc(), 1e-3f);
         EXPECT_NEAR(bullet->getStart_size().height, figures.bullet_size.height * wc(), 1e-3f) << "both sides of Wc";
         for (b2Fixture* f = bullet->body->GetFixtureList(); f; f = f->GetNext())

@@ -175,7 +175,7 @@ TEST_F(SpecialTurn, AWoundedBossLosesOneBulletsDamageFleesAndIsFollowed) {
 
 TEST_F(SpecialTurn, WithoutItsSkeletonTheRailGunStillKills) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(folder.path()) / "no-railgun";
+    const fs::path root = fs::path(folderPath()) / "no-railgun";
     fs::create_directories(root / "spine");
     for (const auto& entry : fs::directory_iterator(VELVO_DEFAULT_RESOURCES))
         if (entry.path().filename() != "spine") fs::create_directory_symlink(entry.path(), root / entry.path().filename());

@@ -14,10 +14,10 @@ namespace {
 
 using gameplay_test::startRun;
 
-class StairsRules : public velvo_test::WritableFolderTest {
+class StairsRules : public velvo_test::GameServicesTest {
 protected:
     void SetUp() override {
-        WritableFolderTest::SetUp();
+        velvo_test::GameServicesTest::SetUp();
         ve::Random::seed(77);
         startRun(0);
     }

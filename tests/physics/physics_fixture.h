@@ -93,10 +93,10 @@ inline SPPhysicsSprite* addBox(SPPhysicsLayer* layer, ve::Node* parent, const Bo
 inline int bodyCount(b2World* world) { return world->GetBodyCount(); }
 
 // A fresh recording layer in the running scene for every test.
-class PhysicsLayerTest : public ve::coretest::CoreTest {
+class PhysicsLayerTest : public ve::coretest::GameSceneTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
+        ve::coretest::GameSceneTest::SetUp();
         layer = RecordingLayer::create();
         ASSERT_NE(layer, nullptr);
         scene_->addChild(layer);

@@ -48,8 +48,7 @@ protected:
         useScreen({1080, 1920});  // "HDR": 32 px per metre
     }
     void TearDown() override {
-        SpaceDirector::setFrameSizeSource({});
-        SpaceDirector::destroyInstance();
+        SpaceDirector::destroyInstance();  // made during the test: not a leak
         PhysicsLayerTest::TearDown();
     }
     static void useScreen(ve::Size pixels) {
@@ -247,11 +246,7 @@ TEST_F(ShapeCacheTest, SpriteWithoutBodyGetsNothingAndNoCrash) {
 // ---- the generated pack ----
 
 TEST_F(ShapeCacheTest, EveryGunAndArmourBodyOfThePackAddsFixtures) {
-    ve::FileUtils* files = ve::FileUtils::getInstance();
-    const auto savedRoots = files->getResourceRoots();
-    const auto savedPaths = files->getSearchPaths();
-    files->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-    files->setSearchPaths({"HDR"});
+    ve::FileUtils::getInstance()->setSearchPaths({"HDR"});  // the generated pack is the resource root
     GB2ShapeCache* shared = GB2ShapeCache::sharedGB2ShapeCache();
     EXPECT_EQ(GB2ShapeCache::sharedGB2ShapeCache(), shared);
     shared->preloadPhysicsJson("physics/guns2.plist");
@@ -281,8 +276,6 @@ TEST_F(ShapeCacheTest, EveryGunAndArmourBodyOfThePackAddsFixtures) {
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     EXPECT_EQ(bodyCount(layer->getWorld()), 74);
     update(30);  // the bodies fall and collide without trouble
-    files->setResourceRoots(savedRoots);
-    files->setSearchPaths(savedPaths);
 }
 
 } // namespace

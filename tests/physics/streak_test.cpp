@@ -40,16 +40,16 @@ public:
     std::vector<Strip> strips;
 };
 
-class StreakTest : public ve::coretest::CoreTest {
+class StreakTest : public ve::coretest::GameSceneTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
+        ve::coretest::GameSceneTest::SetUp();
         std::vector<uint8_t> white(4 * 4 * 4, 255);
         picture = ve::Texture2D::createWithPixels(4, 4, std::move(white), false);
     }
     void TearDown() override {
         picture.reset();
-        CoreTest::TearDown();
+        ve::coretest::GameSceneTest::TearDown();
     }
     // A streak under `parent` (the scene by default), not yet positioned.
     CustomMotionStreak* make(float fade, float minSeg, float stroke, ve::Node* parent = nullptr) {

@@ -1,6 +1,5 @@
 #pragma once
-// Shared by the platform tests: a fresh writable folder, the silent audio
-// output over the placeholder sounds, touch dispatch switched on, and a
+// Shared by the platform tests: fresh services (support/ServiceReset.h) and a
 // delegate that records the video reports with the thread they ran on.
 #include <gtest/gtest.h>
 
@@ -31,28 +30,11 @@ public:
     std::vector<VideoReport> reports;
 };
 
-class PlatformTest : public velvo_test::WritableFolderTest {
+class PlatformTest : public velvo_test::GameServicesTest {
 protected:
     void SetUp() override {
-        WritableFolderTest::SetUp();
-        savedRoots_ = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        ve::AudioEngine::destroyInstance();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-        touch().setEnabled(true);
-        PlatformManager::configure({});
+        velvo_test::GameServicesTest::SetUp();
         AdManager::getInstance()->setDelegate(&delegate);
-    }
-    void TearDown() override {
-        AdManager::getInstance()->setDelegate(nullptr);
-        PlatformManager::setNativeHelper(nullptr);
-        PlatformManager::configure({});
-        scheduler().unscheduleAll();
-        touch().setEnabled(true);
-        ve::AudioEngine::destroyInstance();
-        ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Automatic);
-        ve::FileUtils::getInstance()->setResourceRoots(savedRoots_);
-        WritableFolderTest::TearDown();
     }
 
     static ve::Scheduler& scheduler() { return *ve::Director::getInstance()->getScheduler(); }
@@ -67,9 +49,6 @@ protected:
     }
 
     RecordingDelegate delegate;
-
-private:
-    std::vector<std::string> savedRoots_;
 };
 
 } // namespace platform_test

@@ -1,33 +1,17 @@
 #pragma once
-// Every progression test starts from an empty writable folder of its own: no
-// settings store, no shop record. The shared shop state is reloaded from it.
+// Every progression test starts from fresh services (support/ServiceReset.h):
+// an empty writable folder of its own, the shared shop state reloaded from it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "progression/ShopManager.h"
+#include "support/ServiceFixture.h"
 
-class FreshFolder : public ::testing::Test {
+class FreshFolder : public velvo_test::GameServicesTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velvo-progression-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ve::FileUtils::getInstance()->setWritablePath(folder_);
-        ve::UserDefault::reset();
-        shop()->setDelegate(nullptr);
-        shop()->preload();
-    }
-
-    void TearDown() override {
-        shop()->setDelegate(nullptr);
-        std::filesystem::remove_all(folder_);
-    }
-
     static ShopManager* shop() { return ShopManager::getInstance(); }
 
     // What a new launch sees: the store as written to disk and the record
@@ -38,7 +22,5 @@ protected:
         shop()->preload();
     }
 
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
-    std::string folder_;
+    std::string path(const std::string& name) const { return inFolder(name); }
 };

@@ -72,7 +72,7 @@ TEST_F(BadInputTest, AStoredPacingCounterOfAnyKindNeverBreaksTheRatePopupsTurn) 
 
 TEST_F(BadInputTest, WithNoPicturesEveryScreenStillBuildsPlaysAndTakesTaps) {
     velvo_test::LogCapture log;
-    ve::FileUtils::getInstance()->setResourceRoots({folder.path()});  // an empty pack
+    ve::FileUtils::getInstance()->setResourceRoots({folderPath()});  // an empty pack
     HudLayer* hud = show(HudLayer::create(), 100);
     hud->enable_boss_hearts_indicator(6, ENEMY_TYPE(20001));
     GameOverLayer* over = show(GameOverLayer::create());

@@ -54,7 +54,9 @@ TEST_F(GameOverTest, EveryPartSlidesUpToWhereTheTablePutsIt) {
         for (const Part& p : parts) {
             SCOPED_TRACE(p.name);
             app_test::expectNear(p.node->getPosition(), p.place);
-            if (p.width > 0) EXPECT_NEAR(widthOf(p.node), p.width, 1e-3);
+            if (p.width > 0) {
+                EXPECT_NEAR(widthOf(p.node), p.width, 1e-3);
+            }
         }
         EXPECT_FLOAT_EQ(static_cast<ve::Label*>(over->getBestLabel())->getFontSize(), 0.115f * ch);
         EXPECT_EQ(over->getLevelLabel()->getString(), "LEVEL: 4");

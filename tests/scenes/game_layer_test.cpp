@@ -135,7 +135,7 @@ TEST_F(GameLayerTest, TheBackButtonReportsWhenBoundAndIsSkippedWhenNot) {
 
 TEST_F(GameLayerTest, AMissingPictureGivesAnEmptyPartOneLogLineAndOneMiss) {
     velvo_test::LogCapture log;
-    ve::FileUtils::getInstance()->setResourceRoots({folder.path()});  // no pack: every picture is missing
+    ve::FileUtils::getInstance()->setResourceRoots({folderPath()});  // no pack: every picture is missing
     GameLayer* layer = show(GameLayer::create());
     SPButton* back = layer->getBackButton();
     ASSERT_NE(back, nullptr);

@@ -46,6 +46,9 @@ protected:
 
     // A fresh running scene on a window of `size` (points = pixels).
     void useScreen(ve::Size size) {
+        // A main scene's refused time request answers through the game
+        // thread's queue, which ending the director empties.
+        velvo_test::drainHttpRequests();
         director()->end();
         director()->setFrameSize(size);
         scene = ve::Scene::create();

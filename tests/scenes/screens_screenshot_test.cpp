@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Game.h"
 #include "engine/render/Label.h"
 #include "scenes/CoinsAmmountSprite.h"
 #include "scenes/CoinsGiveLayer.h"
@@ -16,6 +17,7 @@
 #include "scenes/HudLayer.h"
 #include "scenes/LoadingLayer.h"
 #include "scenes/RatePopup.h"
+#include "scenes/ShareLayer.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -132,6 +134,15 @@ const std::vector<Shot>& shots() {
              return given->getCoin();
          },
          0.6f},
+        {"share",
+         [](ve::Scene* scene) -> ve::Node* {
+             Game::setScore(1234, 0);
+             ShareLayer* share = ShareLayer::create();
+             scene->addChild(share, 800);
+             share->prepare();
+             return share->getShareButton();
+         },
+         1.0f},
     };
     return all;
 }

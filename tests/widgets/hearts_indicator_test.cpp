@@ -12,19 +12,13 @@
 
 namespace {
 
-class HeartsTest : public ve::coretest::CoreTest {
+// The generated pack is the only resource root (the service reset's default).
+class HeartsTest : public ve::coretest::GameSceneTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        savedRoots_ = ve::FileUtils::getInstance()->getResourceRoots();
-        ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-        ve::FileUtils::getInstance()->clearMisses();
-    }
     void TearDown() override {
         EXPECT_EQ(ve::FileUtils::getInstance()->getMissCount(), 0u) << "a heart picture is missing from the pack";
         ve::TextureCache::getInstance()->removeAllTextures();
-        ve::FileUtils::getInstance()->setResourceRoots(savedRoots_);
-        CoreTest::TearDown();
+        ve::coretest::GameSceneTest::TearDown();
     }
 
     HeartsIndicator* indicator(float height, int hp) {
@@ -41,8 +35,6 @@ protected:
     }
 
     static void seconds(float s) { step(int(s * 60.0f + 0.5f)); }
-
-    std::vector<std::string> savedRoots_;
 };
 
 TEST_F(HeartsTest, HitPointsBuildOneHeartPerTwoAndNoHalfShows) {

@@ -63,7 +63,7 @@ TEST_F(ShopSceneTest, AKillAtAnyMomentOfAPurchaseLeavesCoinsAndGunsInStep) {
             ++round;
         });
     std::printf("kills before the first purchase landed: %d, after it: %d\n", before, after);
-    ve::FileUtils::getInstance()->setWritablePath(folder.path());
+    ve::FileUtils::getInstance()->setWritablePath(folderPath());
     ve::UserDefault::reset();
     ShopManager::getInstance()->preload();
 }

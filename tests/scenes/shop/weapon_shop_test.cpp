@@ -8,6 +8,7 @@
 #include "combat/Weapon.h"
 #include "gameplay/ShopLamp.h"
 #include "scenes/CoinsAmmountSprite.h"
+#include "scenes/SettingsLayer.h"
 #include "scenes/shop/ShopLook.h"
 #include "scenes/shop/ShopRoulette.h"
 #include "scenes/shop/ShopSocialPanel.h"
@@ -263,7 +264,7 @@ TEST_F(ShopSceneTest, PagesNotSoldForCoinsShowTheSocialPanelUntilEveryRewardIsCl
     for (bool allClaimed : {false, true}) {
         SCOPED_TRACE(allClaimed ? "every reward claimed" : "rewards to claim");
         if (allClaimed) {
-            for (int n = 1; n <= ShopSocialPanel::kButtons; ++n) ShopSocialPanel::setClaimed(n);
+            for (int n = 1; n <= ShopSocialPanel::kButtons; ++n) SettingsLayer::set_coins_given(n);
             startScene(screens_test::kPortrait);
         }
         ShopLayer* shop = openShop();
@@ -304,7 +305,7 @@ TEST_F(ShopSceneTest, ASocialButtonPaysItsCoinsOnceAfterItsDelay) {
     EXPECT_EQ(coins(), 0) << "the coins come after 0.4 s";
     step(30);
     EXPECT_EQ(coins(), ShopSocialPanel::kCoins);
-    EXPECT_TRUE(ShopSocialPanel::isClaimed(3));
+    EXPECT_TRUE(SettingsLayer::get_coins_given(3));
     EXPECT_EQ(button->getContentSprite()->getChildByTag(ShopSocialPanel::kBadgeTag), nullptr);
     tapOn(button);
     step(30);

@@ -1,0 +1,115 @@
+#include "support/EngineReset.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/audio/AudioRecord.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/render/TextureCache.h"
+#include "engine/base/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+
+namespace velvo_test {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "test support: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+const std::string& defaultResources() {
+    static const std::string pack = VELVO_DEFAULT_RESOURCES;
+    return pack;
+}
+
+ServiceOptions::ServiceOptions() : resourceRoots{defaultResources()} {}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool runGameThreadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    ve::Scheduler* scheduler = ve::Director::getInstance()->getScheduler();
+    return waitUntil(
+        [&] {
+            if (done()) return true;
+            scheduler->update(0);
+            return false;
+        },
+        limit);
+}
+
+bool drainHttpRequests() {
+    return runGameThreadUntil([] { return ve::HttpClient::getInstance()->pendingCount() == 0; });
+}
+
+bool drainPictureLoads() {
+    return runGameThreadUntil([] { return ve::TextureCache::getInstance()->pendingAsyncCount() == 0; });
+}
+
+void resetEngineServices(const ServiceOptions& options, const std::string& writableFolder) {
+    ve::setLogSink(nullptr);
+    // Before the director drops the queued game-thread work, or completions
+    // already posted would be lost and their requests never let go.
+    drainHttpRequests();
+
+    ve::Director* director = ve::Director::getInstance();
+    director->end();  // scene, actions, schedules, listeners, pool, pictures; flushes the store
+    director->setRenderer(nullptr);
+    director->startAnimation();
+    director->getScheduler()->setTimeScale(1);
+    director->setContentScaleFactor(options.contentScale);
+    director->setFrameSize(options.frameSize);
+
+    ve::AudioEngine::destroyInstance();
+    ve::AudioEngine::setBackend(options.audio);
+
+    ve::FileUtils* files = ve::FileUtils::getInstance();
+    files->setWritablePath(writableFolder);
+    files->setResourceRoots(options.resourceRoots);
+    files->setSearchPaths({});
+    files->clearMisses();
+    ve::UserDefault::reset();
+
+    ve::Random::seed(options.seed);
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velvo-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    path_ = pattern + "/";
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ServiceScope::ServiceScope(Reset reset, ServiceOptions options) : reset_(reset), options_(std::move(options)) {
+    reset_(options_, folder_.path());
+}
+
+ServiceScope::~ServiceScope() { reset_(options_, ""); }
+
+ve::AudioRecord& audioRecord() {
+    ve::AudioRecord* record = ve::AudioEngine::getInstance()->getRecord();
+    if (!record) fail("sounds are checked, but the audio output is not the recording one");
+    return *record;
+}
+
+} // namespace velvo_test
