@@ -99,6 +99,17 @@ void Bot::tapAt(ve::Vec2 at) {
     events->dispatchTouchEnded(0, at);
 }
 
+void Bot::swipeAt(ve::Vec2 from, ve::Vec2 by, int moves) {
+    ve::EventDispatcher* events = ve::Director::getInstance()->getEventDispatcher();
+    ve::Vec2 at = from;
+    events->dispatchTouchBegan(0, at);
+    for (int i = 0; i < moves; ++i) {
+        at += by / float(moves);
+        events->dispatchTouchMoved(0, at);
+    }
+    events->dispatchTouchEnded(0, at);
+}
+
 void Bot::findGameplay(ve::Scene* running) {
     if (running != scene_.get()) {
         scene_.reset(running);

@@ -99,6 +99,9 @@ public:
     static ve::Vec2 tapPoint();
     // The tap itself, as a finger would: touch began and ended at `at` (world points).
     static void tapAt(ve::Vec2 at);
+    // A quick swipe as a finger would: touch began at `from`, `moves` equal
+    // moves adding up to `by`, ended where it stands, all within one frame.
+    static void swipeAt(ve::Vec2 from, ve::Vec2 by, int moves = 6);
 
 private:
     enum class Screen { None, Menu, Turn, Busy, Continue, GameOver, Rewards };

@@ -109,9 +109,12 @@ void Player::refresh_player_outfit(SHOP_ITEM outfit) {
 }
 
 void Player::setAllOpacity(bool lit) {
-    const Color3B color = lit ? Color3B(255, 255, 255) : kDark;
-    if (Sprite* torso = outfit_torso_sprite ? outfit_torso_sprite : torso_sprite) torso->setColor(color);
-    if (Sprite* head = outfit_head_sprite ? outfit_head_sprite : head_sprite) head->setColor(color);
+    // Lit, each shown part takes its own colours back: a picture white, the
+    // plain torso box its yellow.
+    const Color3B torsoLit = outfit_torso_sprite ? Color3B(255, 255, 255) : kTorsoColor;
+    if (Sprite* torso = outfit_torso_sprite ? outfit_torso_sprite : torso_sprite) torso->setColor(lit ? torsoLit : kDark);
+    if (Sprite* head = outfit_head_sprite ? outfit_head_sprite : head_sprite)
+        head->setColor(lit ? Color3B(255, 255, 255) : kDark);
 }
 
 // ---- armour ----

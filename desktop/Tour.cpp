@@ -31,6 +31,9 @@
 #include "scenes/rewards/BonusMachine.h"
 #include "scenes/rewards/BonusMachineLayer.h"
 #include "scenes/rewards/BossListLayer.h"
+#include "gameplay/Gameplayb2d.h"
+#include "scenes/shop/OutfitsLayer.h"
+#include "scenes/shop/ShopLayer.h"
 #include "platform/PlatformManager.h"
 
 namespace velvo {
@@ -40,6 +43,9 @@ namespace {
 constexpr int kSecond = 60;  // frames
 // Kills a run needs before a death brings the continue offer.
 constexpr int kKillsForContinue = 5;
+// What a returning player of the tour has: guns owned and coins.
+constexpr std::size_t kArrangedGuns = 5;
+constexpr int kArrangedCoins = 300;
 
 ve::Director* director() { return ve::Director::getInstance(); }
 
@@ -115,6 +121,133 @@ std::string snapshotPath() { return ve::FileUtils::getInstance()->getWritablePat
 
 // The card has gone to the platform, which reported back: touches are on again.
 bool sharedUp(const TourWalk& w) { return shareUp(w) && std::filesystem::exists(snapshotPath()); }
+
+// ---- the two shops --------------------------------------------------------------
+
+ShopLayer* shopOf(const TourWalk& w) { return w.scene() ? w.scene()->shopLayer() : nullptr; }
+OutfitsLayer* outfitsOf(const TourWalk& w) { return w.scene() ? w.scene()->outfitsLayer() : nullptr; }
+
+// Nothing on the screen's pages moves any more (pop-ins, fades, a glide).
+bool pagesAtRest(const PagedShopLayer* screen) {
+    if (!screen || !screen->isOpened() || screen->isUnlocking()) return false;
+    const SPCollectionView* view = screen->getCollectionView();
+    if (view->getNextPage() || view->getIsTouching()) return false;
+    const ShopGridCell* cell = screen->get_cell_by_type(screen->getCurrentPage());
+    return cell && std::all_of(cell->getItemSprites().begin(), cell->getItemSprites().end(),
+                               [](const auto& item) { return item->getNumberOfRunningActions() == 0; });
+}
+
+// The screen has settled on the page the step turned to (or opened on).
+template <PagedShopLayer* (*Screen)(const TourWalk&)>
+bool pageUp(const TourWalk& w) {
+    const PagedShopLayer* screen = Screen(w);
+    return pagesAtRest(screen) && (w.page < 0 || screen->getCurrentPage() == w.page);
+}
+PagedShopLayer* shopScreen(const TourWalk& w) { return shopOf(w); }
+PagedShopLayer* outfitsScreen(const TourWalk& w) { return outfitsOf(w); }
+
+// A quick finger across the pages to the next one.
+template <PagedShopLayer* (*Screen)(const TourWalk&)>
+void nextPage(TourWalk& w) {
+    PagedShopLayer* screen = Screen(w);
+    const std::vector<int>& pages = screen->getPages();
+    const int index = screen->indexOfPage(screen->getCurrentPage());
+    w.page = pages[std::min(index + 1, int(pages.size()) - 1)];
+    SPCollectionView* view = screen->getCollectionView();
+    Bot::swipeAt(view->getParent()->convertToWorldSpace(view->getPosition()),
+                 ve::Vec2(-0.36f * view->getContentSize().width, 0));
+}
+
+void openShop(TourWalk& w) {
+    w.page = -1;
+    w.tap(w.scene()->hud()->getShopButton());
+}
+
+// The selected gun, tapped once for its panel and again for its figures.
+ShopLayerCellItem* selectedGunItem(const TourWalk& w) {
+    const ShopLayer* shop = shopOf(w);
+    const SHOP_ITEM gun = ShopManager::getInstance()->get_item_selected(SHOP_ITEMS_CATEGORY_GUNS);
+    const std::vector<SHOP_ITEM> guns = Shop::get_guns(SHOP_PAGE_TYPE(shop->getCurrentPage()));
+    const auto found = std::find(guns.begin(), guns.end(), gun);
+    return found == guns.end() ? nullptr : shop->get_cell(shop->getCurrentPage())->itemAt(int(found - guns.begin()));
+}
+void tapSelectedGun(TourWalk& w) { w.tap(selectedGunItem(w)); }
+bool gunPanelUp(const TourWalk& w) {
+    const ShopLayerCellItem* item = shopOf(w) ? selectedGunItem(w) : nullptr;
+    return item && item->isInfoOpen() && item->getInfoPanel()->getNumberOfRunningActions() == 0;
+}
+bool gunInfoUp(const TourWalk& w) {
+    const ShopLayer* shop = shopOf(w);
+    return shop && shop->getGunInfoPopup() && shop->getGunInfoPopup()->getPopup()->getNumberOfRunningActions() == 0;
+}
+void closeGunInfo(TourWalk& w) { w.tap(shopOf(w)->getGunInfoPopup()->getCloseButton()); }
+
+void buyGun(TourWalk& w) { w.tap(shopOf(w)->getBuyButton()); }
+// Half way through the roulette, a slot lit.
+bool rouletteUp(const TourWalk& w) {
+    const ShopLayer* shop = shopOf(w);
+    return shop && shop->isUnlocking() && shop->getRouletteFlashes() >= 12;
+}
+bool gunBoughtUp(const TourWalk& w) {
+    const ShopLayer* shop = shopOf(w);
+    return shop && !shop->isUnlocking() && director()->getEventDispatcher()->isEnabled();
+}
+
+// A locked daily gun tells how it is earned.
+void tapDailyGun(TourWalk& w) { w.tap(shopOf(w)->get_cell(5)->itemAt(0)); }
+bool dailyNoteUp(const TourWalk& w) {
+    const ShopLayer* shop = shopOf(w);
+    return shop && shop->getInfoLayer() && shop->getInfoLayer()->getPopup()->getNumberOfRunningActions() == 0;
+}
+
+bool menuBackUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    return menuUp(w) && !s->shopLayer() && !s->outfitsLayer() && resting(s->hud()->getOutfitsButton()) &&
+           s->getNumberOfRunningActions() == 0;
+}
+
+void openOutfits(TourWalk& w) {
+    w.page = -1;
+    w.tap(w.scene()->hud()->getOutfitsButton());
+}
+// Outfit j of the page on screen.
+OutfitsLayerCellItem* outfitOnPage(const TourWalk& w, int j) {
+    const OutfitsLayer* outfits = outfitsOf(w);
+    return outfits ? outfits->get_cell(outfits->getCurrentPage())->itemAt(j) : nullptr;
+}
+// The first mission outfit of the page not yet earned, and one to claim.
+OutfitsLayerCellItem* missionOutfit(const TourWalk& w, bool claimable) {
+    for (int j = 0; j < 9; ++j) {
+        OutfitsLayerCellItem* item = outfitOnPage(w, j);
+        if (item && !item->isPurchased() && item->getMission() != MISSION_NONE && item->isClaimable() == claimable)
+            return item;
+    }
+    return nullptr;
+}
+void tapUnearnedOutfit(TourWalk& w) { w.tap(missionOutfit(w, false)); }
+bool outfitPanelUp(const TourWalk& w) {
+    const OutfitsLayerCellItem* item = missionOutfit(w, false);
+    return item && item->isInfoOpen() && item->getInfoPanel()->getNumberOfRunningActions() == 0;
+}
+bool missionNoteUp(const TourWalk& w) {
+    const OutfitsLayer* outfits = outfitsOf(w);
+    return outfits && outfits->getMissionInfoLayer() &&
+           outfits->getMissionInfoLayer()->getPopup()->getNumberOfRunningActions() == 0;
+}
+void claimOutfit(TourWalk& w) { w.tap(missionOutfit(w, true)); }
+bool putOnUp(const TourWalk& w) {
+    const GameScene* s = w.scene();
+    return s && s->gameplay() && s->gameplay()->putting_on_outfit();
+}
+bool outfitsBackUp(const TourWalk& w) {
+    return pageUp<outfitsScreen>(w) && director()->getEventDispatcher()->isEnabled();
+}
+void tapLegendaryOutfit(TourWalk& w) { w.tap(outfitOnPage(w, 0)); }
+bool legendaryNoteUp(const TourWalk& w) {
+    const OutfitsLayer* outfits = outfitsOf(w);
+    return outfits && outfits->getLegendaryInfoLayer() &&
+           outfits->getLegendaryInfoLayer()->getPopup()->getNumberOfRunningActions() == 0;
+}
 
 // ---- what the steps do --------------------------------------------------------
 
@@ -257,6 +390,40 @@ const std::vector<TourStep> kSteps = {
     {"loading", nullptr, nullptr, loadingUp, 40, 10 * kSecond, nullptr},
     {"rate_popup", nullptr, nullptr, ratePopupUp, 20, 10 * kSecond, declineRating},
     {"menu", nullptr, nullptr, menuUp, 30, 5 * kSecond, nullptr},
+    // The weapon shop: its page 0, the selected gun's panel and figures, a
+    // purchase's roulette and its end, then every other page in screen order
+    // with the daily note on page 5.
+    {"shop_page_0", openShop, nullptr, pageUp<shopScreen>, 30, 5 * kSecond, nullptr},
+    {"shop_gun_panel", tapSelectedGun, nullptr, gunPanelUp, 10, 2 * kSecond, nullptr},
+    {"shop_gun_info", tapSelectedGun, nullptr, gunInfoUp, 10, 2 * kSecond, closeGunInfo},
+    {"shop_roulette", buyGun, nullptr, rouletteUp, 4, 10 * kSecond, nullptr},
+    {"shop_bought", nullptr, nullptr, gunBoughtUp, 30, 10 * kSecond, nullptr},
+    {"shop_page_1", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_page_2", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_page_5", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_daily_note", tapDailyGun, nullptr, dailyNoteUp, 10, 2 * kSecond, pressBack},
+    {"shop_page_3", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_page_4", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_page_6", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_page_7", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, nullptr},
+    {"shop_page_999", nextPage<shopScreen>, nullptr, pageUp<shopScreen>, 40, 3 * kSecond, pressBack},
+    // The outfits: a mission outfit's panel and note, claiming a done one
+    // with the put-on, then every page (3 opened by the guns owned, 4, 6 and
+    // 7 locked) with the legendary note on page 5.
+    {"outfits_page_0", openOutfits, nullptr, pageUp<outfitsScreen>, 30, 5 * kSecond, nullptr},
+    {"outfits_mission_panel", tapUnearnedOutfit, nullptr, outfitPanelUp, 10, 2 * kSecond, nullptr},
+    {"outfits_mission_note", tapUnearnedOutfit, nullptr, missionNoteUp, 10, 2 * kSecond, pressBack},
+    {"outfits_put_on", claimOutfit, nullptr, putOnUp, 24, 2 * kSecond, nullptr},
+    {"outfits_claimed", nullptr, nullptr, outfitsBackUp, 20, 5 * kSecond, nullptr},
+    {"outfits_page_1", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, nullptr},
+    {"outfits_page_3", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, nullptr},
+    {"outfits_page_4", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, nullptr},
+    {"outfits_page_6", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, nullptr},
+    {"outfits_page_7", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, nullptr},
+    {"outfits_page_5", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, nullptr},
+    {"outfits_legendary_note", tapLegendaryOutfit, nullptr, legendaryNoteUp, 10, 2 * kSecond, pressBack},
+    {"outfits_page_999", nextPage<outfitsScreen>, nullptr, pageUp<outfitsScreen>, 40, 3 * kSecond, pressBack},
+    {"menu_after_shops", nullptr, nullptr, menuBackUp, 10, 5 * kSecond, nullptr},
     {"settings", openSettings, nullptr, settingsTwoRowsUp, 20, 5 * kSecond, closeSettings},
     {"settings_haptics", openSettingsWithHaptics, nullptr, settingsThreeRowsUp, 20, 5 * kSecond,
      closeSettingsByBackKey},
@@ -385,16 +552,17 @@ bool TourData::prepare(std::string& error) {
 
 void TourData::arrange() {
     // A player who has finished the levels the rate popup waits for and owns
-    // a second gun: the popup shows on the first menu.
+    // more than one gun: the popup shows on the first menu. Five guns and
+    // the coins of one more: a purchase in the weapon shop, and then the
+    // sixth gun opens page 3 of the outfits (the mission of three guns is
+    // done, its outfit waits to be claimed).
     RatePopup::set_rate_delay_counter(0);
     ShopManager* shop = ShopManager::getInstance();
-    if (shop->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size() < 2) {
-        for (SHOP_ITEM gun : Shop::get_guns()) {
-            if (shop->is_item_purchased(gun)) continue;
-            shop->set_item_purchase(gun);
-            break;
-        }
+    for (SHOP_ITEM gun : Shop::get_guns()) {
+        if (shop->get_items_purchased(SHOP_ITEMS_CATEGORY_GUNS).size() >= kArrangedGuns) break;
+        if (!shop->is_item_purchased(gun)) shop->set_item_purchase(gun);
     }
+    if (Game::getCoins() < kArrangedCoins) Game::addCoins(kArrangedCoins - Game::getCoins());
     ve::UserDefault::getInstance()->flush();
 }
 

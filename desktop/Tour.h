@@ -71,6 +71,9 @@ public:
     void stopBot();
     Bot* bot() const { return bot_.get(); }
 
+    // The shop page a step is turning to (-1: none).
+    int page = -1;
+
     // The folder the pictures go to (for a step that keeps a file of the
     // game's beside them).
     const std::string& pictureFolder() const { return pictureFolder_; }

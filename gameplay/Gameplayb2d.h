@@ -21,6 +21,8 @@
 #include "gameplay/Coin.h"
 #include "gameplay/DecorationSchedule.h"
 #include "gameplay/GameplayDelegate.h"
+#include "gameplay/OutfitsRuby.h"
+#include "gameplay/ShopLamp.h"
 #include "gameplay/ThrownObject.h"
 #include "physics/SPPhysicsLayer.h"
 #include "progression/Shop.h"
@@ -131,6 +133,35 @@ public:
     void companion_travel(ve::Vec2 target, const char* animation);
     // The companion's idle tracks 0..3; track 2 plays once when `third_once`.
     void companion_idle(bool third_once);
+
+    // ---- the dressing while a shop is open (gameplay/GameplayDressing.cpp) ----
+    // The weapon shop's lamp over the player: made once (hidden, then shown
+    // animated); nothing without a player or with a lamp already there.
+    void add_shop_lamp();
+    // The lamp rises away and goes; nothing without one.
+    void remove_shop_lamp();
+    // Styles the lamp for weapon-shop page `page`: pages outside 0..7 count as
+    // 0 (999 stays), pages 1 and 2 share one look; `flag` delays the switch.
+    void refresh_lamp(SHOP_PAGE_TYPE page, bool flag);
+    // The outfits screen's lockers, the shade round the player and the light
+    // at his feet, all made transparent and hidden; only what is missing is made.
+    void add_outfits_ruby();
+    // Lockers out, shade and light faded away, then all three go.
+    void remove_outfits_ruby();
+    // The lockers of outfits page `page` shown; with `lights` the shade and
+    // the light fade in.
+    void refresh_outfits_ruby(OUTFITS_PAGE_TYPE page, bool flag, bool lights);
+    // The put-on animation after an outfit was bought or claimed: the figure
+    // is re-dressed at its "change" event, the lockers shake at "shake", and
+    // when it ends touch dispatch is switched back on (the host switched it
+    // off). Without the skeleton the figure is re-dressed and touches come
+    // back at once.
+    void animate_purchase_outfit();
+    // A put-on animation is playing.
+    bool putting_on_outfit() const { return put_on.get() != nullptr; }
+    // Action tag of the shade's and light's fades.
+    static constexpr int kDressingFadeTag = 11;
+    static constexpr int kShopLampZ = 99998;
 
     // ---- climbing, arrivals and the level's end (gameplay/GameplayClimb.cpp) ----
     // Tags of the timed flow: an actor's climb, an enemy's walk-in (and the
@@ -305,11 +336,19 @@ public:
     std::vector<ve::RefPtr<ve::Label>> score_labels;  // floating, oldest first; children of `overlay`
     ve::RefPtr<ve::Label> headshot_label;             // child of `overlay` once made; null before
     ve::RefPtr<ve::SkeletonNode> companion;           // the outfit's companion, child of the layer; or null
+    // The shop dressing, children of the layer while shown; null otherwise.
+    ve::RefPtr<ShopLamp> shop_lamp;
+    ve::RefPtr<OutfitsRuby> outfits_ruby;
+    ve::RefPtr<ve::Sprite> outfits_shade;
+    ve::RefPtr<ve::Sprite> outfits_light;
+    ve::RefPtr<ve::SkeletonNode> put_on;              // the put-on animation while it plays
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);
     Gameplayb2d();
     ~Gameplayb2d() override;
+    // A layer leaving in the middle of a put-on gives touches back.
+    void onExit() override;
 
 private:
     // Shot creation common to both fire requests: the shot placed at `from`

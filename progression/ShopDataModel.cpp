@@ -10,6 +10,7 @@
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "engine/base/Random.h"
+#include "engine/platform/UserDefault.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr const char* kBlackList = "blacklist_items";
 constexpr const char* kBlackListIndex = "blacklist_index";
 constexpr const char* kEnemyType = "enemy_type";
 constexpr const char* kEnemyDefeated = "enemy_defeated";
+constexpr const char* kPendingStore = "pending_store";
+// The store values a paid purchase changes: the balance and the ramp.
+constexpr const char* kCoinsKey = "coins";
 
 // Read here; written only through Game::setBeterGunIncreaser.
 constexpr const char* kRampKey = "beterGunIncreaser";
@@ -153,6 +157,43 @@ void ShopDataModel::purchase(SHOP_ITEM item) {
     if (!items || isPurchased(item)) return;
     if (!items->Empty()) check_better_gun(item);
     append_item(kItems, item);
+}
+
+void ShopDataModel::purchase_paid(SHOP_ITEM item, int price) {
+    const rapidjson::Value* items = array(kItems);
+    if (!items || isPurchased(item)) return;
+    if (!items->Empty()) check_better_gun(item);
+    Game::addCoins(-price);
+
+    auto& allocator = getAllocator();
+    SPUserDefault* store = SPUserDefault::getInstance();
+    rapidjson::Value pending(rapidjson::kObjectType);
+    for (const char* key : {kCoinsKey, kRampKey, kOldBestKey})
+        pending.AddMember(rapidjson::StringRef(key), store->getIntegerForKey(key, 0), allocator);
+    document_.RemoveMember(kPendingStore);
+    document_.AddMember(rapidjson::StringRef(kPendingStore), pending, allocator);
+    // The item and what it cost reach the disk in the same write.
+    append_item(kItems, item);
+}
+
+bool ShopDataModel::has_pending_store() const {
+    if (!document_.IsObject()) return false;
+    auto member = document_.FindMember(kPendingStore);
+    return member != document_.MemberEnd();
+}
+
+void ShopDataModel::settle_pending_store() {
+    if (!has_pending_store()) return;
+    const rapidjson::Value& pending = document_.FindMember(kPendingStore)->value;
+    if (pending.IsObject()) {
+        SPUserDefault* store = SPUserDefault::getInstance();
+        for (const auto& entry : pending.GetObject())
+            if (entry.value.IsInt()) store->setIntegerForKey(entry.name.GetString(), entry.value.GetInt());
+    }
+    // Dropped only once the store holds the values on disk.
+    ve::UserDefault::getInstance()->flush();
+    document_.RemoveMember(kPendingStore);
+    save();
 }
 
 bool ShopDataModel::is_not_new(SHOP_ITEM item) const { return array_contains(kNotNew, item); }

@@ -7,6 +7,15 @@
 // elements are skipped), "blacklist_items" (array of {"enemy_type": int,
 // "enemy_defeated": bool}) and "blacklist_index" (how many lists were made).
 // Enemy types are ENEMY_TYPE values (bosses 20000..20059).
+//
+// A purchase paid with coins touches two files: the item goes into this
+// record, the coins (and the better-gun ramp) into the settings store. So that
+// a kill between the two writes can never leave coins paid without the item,
+// the record takes the item together with the store values the payment
+// leaves behind ("pending_store", an object of store key -> integer) in one
+// atomic save; the store is then written, and only then is "pending_store"
+// dropped. A launch that finds it applies it first (settle_pending_store), so
+// the player ends up either before the purchase or after it, never between.
 #include <string>
 #include <vector>
 
@@ -36,6 +45,18 @@ public:
     // Appends a new item to "puritems" and saves; a gun at least as strong as
     // every owned gun (re)starts the better-gun ramp in the settings store.
     void purchase(SHOP_ITEM item);
+    // The same, paying `price` coins for it (Game::addCoins) with the item
+    // and the store values the payment leaves kept together in the record
+    // until settle_pending_store(). Nothing when the item is owned already
+    // or "puritems" is missing.
+    void purchase_paid(SHOP_ITEM item, int price);
+    // Writes any store values left by a paid purchase into the settings
+    // store, flushes the store to disk and then drops them from the record.
+    // Nothing when there are none.
+    void settle_pending_store();
+    // Whether a paid purchase is waiting to be settled.
+    bool has_pending_store() const;
+
     // "puritems" in order.
     std::vector<SHOP_ITEM> get_items() const;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Game.h"
 #include "core/SPUserDefault.h"
 #include "platform/PlatformManager.h"
 #include "progression/Missions.h"
@@ -51,6 +52,8 @@ void ShopManager::preload() {
     model_.reset(model);
     model->release();
     model_->preload();
+    // A paid purchase the last launch did not finish is finished first.
+    model_->settle_pending_store();
 
     if (!model_->isPurchased(kStartingGun)) grant_starting_item(kStartingGun);
     if (!model_->isPurchased(kStartingOutfit)) grant_starting_item(kStartingOutfit);
@@ -72,6 +75,20 @@ bool ShopManager::is_item_purchased(SHOP_ITEM item) const {
 
 void ShopManager::set_item_purchase(SHOP_ITEM item) {
     model_->purchase(item);
+    count_acquired(item);
+}
+
+bool ShopManager::buy_for_coins(SHOP_ITEM item, int price) {
+    if ((!is_gun_value(item) && !is_outfit_value(item)) || price < 0 || is_item_purchased(item)) return false;
+    if (Game::getCoins() < price) return false;
+    model_->purchase_paid(item, price);
+    if (!model_->isPurchased(item)) return false;  // a record without "puritems"
+    model_->settle_pending_store();
+    count_acquired(item);
+    return true;
+}
+
+void ShopManager::count_acquired(SHOP_ITEM item) {
     const bool gun = is_gun_value(item);
     if (!gun && !is_outfit_value(item)) return;
     const int count = int(get_items_purchased(gun ? SHOP_ITEMS_CATEGORY_GUNS : SHOP_ITEMS_CATEGORY_OUTFITS).size());

@@ -13,10 +13,13 @@
 #include "progression/Shop.h"
 #include "progression/ShopDataModel.h"
 
-// An item with its picture.
+// An item with its picture, and for a shop cell whether it is the selected
+// item and whether it is owned.
 struct ShopItem {
     SHOP_ITEM item = SHOP_ITEM_NONE;
     std::string image_path;
+    bool selected = false;
+    bool purchased = false;
 };
 
 class ShopManagerDelegate {
@@ -45,6 +48,12 @@ public:
     // player's consent, logs the count owned of the item's kind. Runs even when
     // the item was owned before; callers check ownership where it matters.
     void set_item_purchase(SHOP_ITEM item);
+    // Buys a gun or outfit that is not owned for `price` coins: pays and
+    // hands it over so that a kill at any moment leaves either both done or
+    // neither (see ShopDataModel), then does what set_item_purchase does
+    // after the record. False, and nothing changes, when the item is owned,
+    // is not a gun or outfit, the price is negative or the coins are short.
+    bool buy_for_coins(SHOP_ITEM item, int price);
     // Owned items of the kind in the order they were acquired (ALL: everything stored).
     std::vector<SHOP_ITEM> get_items_purchased(SHOP_ITEMS_CATEGORY category) const;
     // The catalogue's guns (shop order) or outfits (ascending) not in the record.
@@ -76,6 +85,9 @@ protected:
 private:
     // Buys, selects and marks as seen.
     void grant_starting_item(SHOP_ITEM item);
+    // After the record took the item: the unlocked-guns mission and the
+    // analytics count.
+    void count_acquired(SHOP_ITEM item);
 
     ve::RefPtr<ShopDataModel> model_;
     SHOP_ITEM selected_gun_ = SHOP_ITEM(1);

@@ -37,6 +37,8 @@
 #include "scenes/rewards/BonusMachineLayer.h"
 #include "scenes/rewards/BossListLayer.h"
 #include "scenes/rewards/DailyRewardLayer.h"
+#include "scenes/shop/OutfitsLayer.h"
+#include "scenes/shop/ShopLayer.h"
 #include "scenes/SettingsLayer.h"
 #include "scenes/ShareLayer.h"
 #include "scenes/ShareSquare.h"
@@ -553,7 +555,16 @@ void GameScene::gameplay_refresh_boss_hearts_bar(int hearts) {
 void GameScene::shop_item_selected_didchange(SHOP_ITEM item) {
     refreshCoinCounter(false);
     if (item > 9999) {
-        if (gameplay_) gameplay_->refresh_player_outfit();
+        if (gameplay_ && outfits_) {
+            outfitRefreshDue_ = true;
+            later(0, [this] {
+                if (!outfitRefreshDue_ || !gameplay_) return;
+                outfitRefreshDue_ = false;
+                gameplay_->refresh_player_outfit();
+            });
+        } else if (gameplay_) {
+            gameplay_->refresh_player_outfit();
+        }
         if (hud_) hud_->refresh_outfits_progress();
         recolourSideBars(item);
         return;
@@ -569,6 +580,8 @@ void GameScene::ad_video_didchange_state(WATCH_VIDEO_TYPE type, WATCH_VIDEO_STAT
     switch (state) {
     case WATCH_VIDEO_STATE_AVAILABLE:
         if (gameOver_ && gameOver_->getVideoButton()) gameOver_->getVideoButton()->setActive(true);
+        if (shop_) shop_->refresh_video_reward_button(-1);
+        if (outfits_) outfits_->refresh_video_reward_button(-1);
         return;
     case WATCH_VIDEO_STATE_WATCHED:
         // Owed from now: a scene left before the reward's delay pays at once.
@@ -612,6 +625,7 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
     case WATCH_VIDEO_TYPE_SHOP:
     case WATCH_VIDEO_TYPE_OUTFITS:
         grantVideoCoins();
+        refreshShopBottoms(WATCH_VIDEO_STATE_WATCHED);
         refresh_gunstore_button_animation();
         break;
     case WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN:
@@ -626,6 +640,8 @@ void GameScene::videoWatched(WATCH_VIDEO_TYPE type) {
 }
 
 void GameScene::videoEndedWithoutReward(WATCH_VIDEO_TYPE type) {
+    if (type == WATCH_VIDEO_TYPE_SHOP && shop_) shop_->refresh_video_reward_button(WATCH_VIDEO_STATE_CLOSED);
+    if (type == WATCH_VIDEO_TYPE_OUTFITS && outfits_) outfits_->refresh_video_reward_button(WATCH_VIDEO_STATE_CLOSED);
     if (type == WATCH_VIDEO_TYPE_GAMEOVER_COINS && gameOver_) gameOver_->showFollowUp(GameOverLayer::FollowUp::None);
     if (type == WATCH_VIDEO_TYPE_REWARD_SPIN_AGAIN) bossListMachineCompleted();
 }
@@ -652,6 +668,7 @@ void GameScene::give_coins_from_settings(int amount, float delay) {
         showCoinsLayer(amount);
         refreshCoinCounter(true);
         refresh_gunstore_button_animation();
+        refreshShopBottoms(-1);
     });
 }
 
@@ -700,8 +717,115 @@ void GameScene::refresh_blacklist_button_animation() {
 
 // ---- menu overlays -------------------------------------------------------------
 
-void GameScene::didSelect_menu_shop() { notYetBuilt("weapon shop"); }
-void GameScene::didSelect_menu_outfits() { notYetBuilt("outfits"); }
+void GameScene::didSelect_menu_shop() {
+    if (!gameplay_) return;
+    if (!shop_) {
+        shop_ = ShopLayer::create();
+        if (!shop_) return;
+        shop_->onBack = [this] { didSelect_back_shop(); };
+        bindShopScreen(shop_.get(), WATCH_VIDEO_TYPE_SHOP);
+        shop_->onGunSelected = [this] {
+            if (gameplay_) gameplay_->refresh_player_gun();
+        };
+        shop_->onPageChanged = [this](int page, bool first) {
+            if (gameplay_) gameplay_->refresh_lamp(SHOP_PAGE_TYPE(page), first);
+        };
+        overlay_->addChild(shop_.get(), kShopZ);
+    }
+    slideForShop(true);
+    gameplay_->add_shop_lamp();
+}
+
+void GameScene::bindShopScreen(PagedShopLayer* screen, WATCH_VIDEO_TYPE video) {
+    screen->onCoinsChanged = [this] { refreshCoinCounter(true); };
+    screen->onWatchVideo = [video] {
+        if (AdManager::getInstance()->is_available_VideoAd()) AdManager::getInstance()->show_VideoAd(video);
+    };
+    screen->onSocialCoins = [this](int coins, float delay) { didSelect_shop_social_coins(coins, delay); };
+}
+
+void GameScene::didSelect_back_shop() {
+    if (shop_) shop_->removeFromParent();
+    shop_.reset();
+    if (gameplay_) gameplay_->remove_shop_lamp();
+    slideForShop(false);
+}
+
+void GameScene::slideForShop(bool up) {
+    if (hud_) {
+        if (up)
+            hud_->move_out_all_buttons();
+        else
+            hud_->move_in_all_buttons();
+    }
+    stopActionByTag(kSlideUpTag);
+    stopActionByTag(kSlideBackTag);
+    const int tag = up ? kSlideUpTag : kSlideBackTag;
+    const float y = up ? kSlideHeight * getContainer()->getContentSize().height : 0;
+    auto* slide = ve::EaseInOut::create(ve::MoveTo::create(kSlideSeconds, ve::Vec2(getPositionX(), y)), kSlideRate);
+    slide->setTag(tag);
+    runAction(slide);
+    if (!gameplay_) return;
+    // The world zooms about its own middle, which stays where it is.
+    const float scale = up ? kShopZoom : 1;
+    const ve::Vec2 middle(0.5f * gameplay_->getContentSize().width, 0.5f * gameplay_->getContentSize().height);
+    const ve::Vec2 pivot = gameplay_->getPosition() + middle * gameplay_->getScale();
+    gameplay_->stopActionByTag(kSlideUpTag);
+    gameplay_->stopActionByTag(kSlideBackTag);
+    auto* zoom = ve::EaseInOut::create(ve::Spawn::create({ve::ScaleTo::create(kSlideSeconds, scale),
+                                                          ve::MoveTo::create(kSlideSeconds, pivot - middle * scale)}),
+                                       kSlideRate);
+    zoom->setTag(tag);
+    gameplay_->runAction(zoom);
+}
+
+void GameScene::refreshShopBottoms(int videoState) {
+    if (shop_) {
+        shop_->refresh_video_reward_button(videoState);
+        shop_->refresh_buy_gun_animation();
+    }
+    if (outfits_) {
+        outfits_->refresh_video_reward_button(videoState);
+        outfits_->refresh_buy_outfit_animation();
+    }
+}
+void GameScene::didSelect_menu_outfits() {
+    if (!gameplay_) return;
+    if (!outfits_) {
+        outfits_ = OutfitsLayer::create();
+        if (!outfits_) return;
+        outfits_->onBack = [this] { didSelect_back_outfits(); };
+        outfits_->onItemDoubleSelected = [this] { didSelect_back_outfits(); };
+        bindShopScreen(outfits_.get(), WATCH_VIDEO_TYPE_OUTFITS);
+        outfits_->onRuby = [this](int page, bool flag, bool) {
+            if (gameplay_) gameplay_->refresh_outfits_ruby(OUTFITS_PAGE_TYPE(page), false, flag);
+        };
+        outfits_->onOutfitBought = [this] { didBuyOutfit(); };
+        overlay_->addChild(outfits_.get(), kShopZ);
+    }
+    slideForShop(true);
+    gameplay_->add_outfits_ruby();
+}
+
+void GameScene::didSelect_back_outfits() {
+    if (outfits_) outfits_->removeFromParent();
+    outfits_.reset();
+    if (gameplay_) gameplay_->remove_outfits_ruby();
+    slideForShop(false);
+}
+
+void GameScene::didBuyOutfit() {
+    outfitRefreshDue_ = false;
+    if (!gameplay_) {
+        director()->getEventDispatcher()->setEnabled(true);
+        return;
+    }
+    director()->getEventDispatcher()->setEnabled(false);
+    gameplay_->animate_purchase_outfit();
+}
+
+
+
 template <class Screen>
 Screen* GameScene::openInSlot(ve::RefPtr<Screen>& slot, int z) {
     if (slot) return nullptr;
@@ -955,9 +1079,16 @@ void GameScene::closeExitDialog() {
 void GameScene::didSelect_exit_layer_no() { closeExitDialog(); }
 
 void GameScene::onKeyReleased() {
+    // The shops: their note or popup first, then the screen itself.
+    if (shop_) {
+        if (!shop_->closeTopLayer()) didSelect_back_shop();
+        return;
+    }
+    if (outfits_) {
+        if (!outfits_->closeTopLayer()) didSelect_back_outfits();
+        return;
+    }
     if (!gameplay_ || leaving_) return;
-    // The weapon shop and the outfits come first once they are built; then
-    // the settings.
     if (settings_) {
         didSelect_back_settings();
         return;

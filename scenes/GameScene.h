@@ -33,7 +33,10 @@ class ExitLayer;
 class GameOverLayer;
 class Gameplayb2d;
 class HudLayer;
+class OutfitsLayer;
+class PagedShopLayer;
 class RatePopup;
+class ShopLayer;
 class SettingsLayer;
 class ShareLayer;
 namespace ve {
@@ -104,6 +107,8 @@ public:
     BossListLayer* bossListLayer() const { return bossList_.get(); }
     BonusMachineLayer* bonusMachineLayer() const { return machine_.get(); }
     DailyRewardLayer* dailyRewardLayer() const { return dailyReward_.get(); }
+    ShopLayer* shopLayer() const { return shop_.get(); }
+    OutfitsLayer* outfitsLayer() const { return outfits_.get(); }
     ShareLayer* shareLayer() const { return share_.get(); }
     SettingsLayer* settingsLayer() const { return settings_.get(); }
     ve::Sprite* hitFlash() const { return hitFlash_.get(); }
@@ -129,8 +134,14 @@ public:
     void onKeyReleased();  // the back key
 
     // ---- menu and overlays ----
+    // The weapon shop / the outfits screen: opened (once) and bound, the menu
+    // moves out, the world slides up and zooms in, and the lamp / the lockers
+    // come; asked again while open, only the slide runs again.
     void didSelect_menu_shop();
     void didSelect_menu_outfits();
+    // Closes it: the screen and its dressing go, the menu and the world come back.
+    void didSelect_back_shop();
+    void didSelect_back_outfits();
     void didSelect_menu_bosslist();
     void didSelect_back_bosslist();
     // The boss list's claim: the list goes, the bonus machine opens.
@@ -240,6 +251,15 @@ private:
     // nothing made) when the slot is taken or the screen cannot be built.
     template <class Screen>
     Screen* openInSlot(ve::RefPtr<Screen>& slot, int z);
+    // The call-backs both shops share: coins, videos of type `video`, social coins.
+    void bindShopScreen(PagedShopLayer* screen, WATCH_VIDEO_TYPE video);
+    // The world slides up and zooms in for a shop (or back down and out).
+    void slideForShop(bool up);
+    // The shops' video buttons and buy pulses after coins or videos changed.
+    void refreshShopBottoms(int videoState);
+    // An outfit was bought or claimed on the outfits screen: touches wait
+    // for the world's put-on animation, which dresses the gunman.
+    void didBuyOutfit();
     // Opening steps of screens that are not built yet: one log line, nothing opens.
     void notYetBuilt(const char* screen) const;
     void count(GameplayReport report) { ++reports_[static_cast<int>(report)]; }
@@ -263,6 +283,11 @@ private:
     ve::RefPtr<BossListLayer> bossList_;
     ve::RefPtr<BonusMachineLayer> machine_;
     ve::RefPtr<DailyRewardLayer> dailyReward_;
+    ve::RefPtr<ShopLayer> shop_;
+    ve::RefPtr<OutfitsLayer> outfits_;
+    // The world's re-dress for a newly worn outfit waits for the end of the
+    // report that chose it: a purchase puts it on within its own animation.
+    bool outfitRefreshDue_ = false;
     ve::RefPtr<ShareLayer> share_;
     ve::RefPtr<SettingsLayer> settings_;
     ve::RefPtr<ve::Sprite> hitFlash_;

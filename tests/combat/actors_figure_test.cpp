@@ -159,6 +159,15 @@ TEST_F(CombatTest, LitAndDarkFigure) {
     EXPECT_EQ(player->outfit_head_sprite->getColor(), ve::Color3B(255, 255, 255));
 }
 
+TEST_F(CombatTest, ThePlainFigureLitKeepsItsYellowTorso) {
+    Player* player = makePlayer(SHOP_ITEM(4));  // outfit 10000: the plain boxes
+    player->setAllOpacity(false);
+    EXPECT_EQ(player->torso_sprite->getColor(), ve::Color3B(30, 30, 30));
+    player->setAllOpacity(true);
+    EXPECT_EQ(player->torso_sprite->getColor(), ve::Color3B(244, 203, 37));
+    EXPECT_EQ(player->head_sprite->getColor(), ve::Color3B(255, 255, 255));
+}
+
 TEST_F(CombatTest, AimSectorFillsWithTheGunsLift) {
     Player* player = makePlayer(SHOP_ITEM(2));
     ASSERT_NE(player->aim_arc, nullptr);

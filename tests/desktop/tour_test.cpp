@@ -30,7 +30,9 @@ TEST(Tour, WritesOnePictureOfTheWindowSizePerScreenAndLeavesNoDataBehind) {
                                                "share",    "shared",      "exit_menu", "run_hud", "exit_run",
                                                "boss",     "continue",    "gameover", "coins_given",
                                                "boss_list", "boss_list_completed", "bonus_machine_spin",
-                                               "bonus_machine_offer", "bonus_machine_video_spin", "bonus_machine_ok"};
+                                               "bonus_machine_offer", "bonus_machine_video_spin", "bonus_machine_ok",
+                                               "shop_page_0", "shop_gun_info", "shop_roulette", "shop_page_999",
+                                               "outfits_page_3", "outfits_put_on", "outfits_page_999"};
     std::vector<std::string> names;
     for (const auto& step : steps) names.push_back(step.screen);
     for (const std::string& name : expected)

@@ -79,7 +79,7 @@ protected:
         DailyRewardLayer* shown = nullptr;
         for (int i = 0; i < int(seconds * kFramesPerSecond); ++i) {
             DailyRewardLayer* now = run() ? run()->dailyRewardLayer() : nullptr;
-            if (now && now != shown) openings.push_back({world().get_time(), Game::getCoins(), -1});
+            if (now && now != shown) openings.push_back({static_cast<int>(world().get_time()), Game::getCoins(), -1});
             if (now && openings.back().coinsAtGrant < 0) {
                 const DailyRewardCell* today = now->getCell(now->getFocus());
                 if (today && today->getCompleted()) openings.back().coinsAtGrant = Game::getCoins();

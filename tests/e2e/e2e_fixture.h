@@ -109,12 +109,19 @@ protected:
 
     // Launches the application without the bot, up to the first menu that
     // takes taps (its loading screen gone).
-    void launchToMenu(uint64_t seed = kSeed) {
-        boot(seed);
+    void launchToMenu(uint64_t seed = kSeed) { launchToMenu({}, seed); }
+
+    // As launchToMenu, with `saved` run first on the fresh data folder (a
+    // game saved before this launch).
+    void launchToMenu(const std::function<void()>& saved, uint64_t seed = kSeed) {
+        boot(seed, saved);
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(until([&] { return onMenu(run()) && !loadingScreen(run()); }, kLaunchFrames))
             << "no menu after the start-up screen";
     }
+
+
+protected:
 
     // Ends the application; the assets every run needed must all have been found.
     void shutDown() {

@@ -261,8 +261,12 @@ TEST_F(RewardsKill, EveryPrizeIsPaidOnceWhateverMomentTheProcessDies) {
             << "the machine did not end after the relaunch";
         EXPECT_EQ(Game::getCoins(), coinsOf(won)) << "both spins paid, each once";
         for (const BONUS_INF0& p : won) {
-            if (p.type == BONUS_INF0::kGun) EXPECT_TRUE(ShopManager::getInstance()->is_item_purchased(p.gun));
-            if (p.type == BONUS_INF0::kOutfit) EXPECT_TRUE(ShopManager::getInstance()->is_item_purchased(p.outfit));
+            if (p.type == BONUS_INF0::kGun) {
+                EXPECT_TRUE(ShopManager::getInstance()->is_item_purchased(p.gun));
+            }
+            if (p.type == BONUS_INF0::kOutfit) {
+                EXPECT_TRUE(ShopManager::getInstance()->is_item_purchased(p.outfit));
+            }
         }
         const auto owned = ShopManager::getInstance()->get_items_purchased(SHOP_ITEMS_CATEGORY_ALL);
         EXPECT_EQ(std::set<SHOP_ITEM>(owned.begin(), owned.end()).size(), owned.size());
