@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,29 +90,46 @@ inline std::string findProgram(const std::string& name) {
 }
 
 // An X server of its own on a display number nobody uses, for as long as it
-// lives. ready() is false when there is no Xvfb or it did not come up.
+// lives. ready() is false when there is no Xvfb or it did not come up. The
+// server picks the number itself (-displayfd), so tests starting displays at
+// the same moment never race for one.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
         const std::string xvfb = findProgram("Xvfb");
         if (xvfb.empty()) return;
-        int display = 90;
-        while (display < 200 && (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") ||
-                                 std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))))
-            ++display;
-        name_ = ":" + std::to_string(display);
+        char numberFile[] = "/tmp/velvo_display_XXXXXX";
+        const int fd = mkstemp(numberFile);
+        if (fd < 0) return;
+        close(fd);
+        numberFile_ = numberFile;
         server_ = std::make_unique<Child>(
-            std::vector<std::string>{xvfb, name_, "-screen", "0", "640x960x24", "-nolisten", "tcp"});
+            std::vector<std::string>{xvfb, "-displayfd", "1", "-screen", "0", "640x960x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, numberFile_);
+        int display = -1;
+        waitUntil([&] {
+            std::ifstream in(numberFile_);
+            return (in >> display) || !server_->running();
+        });
+        if (display < 0) return;
+        name_ = ":" + std::to_string(display);
         const auto socket = "/tmp/.X11-unix/X" + std::to_string(display);
         waitUntil([&] { return std::filesystem::exists(socket) || !server_->running(); });
         ready_ = std::filesystem::exists(socket);
     }
+    ~VirtualDisplay() {
+        server_.reset();
+        if (!numberFile_.empty()) std::remove(numberFile_.c_str());
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     bool ready() const { return ready_; }
     // ":91"
     const std::string& name() const { return name_; }
 
 private:
     std::unique_ptr<Child> server_;
+    std::string numberFile_;
     std::string name_;
     bool ready_ = false;
 };
