@@ -1,42 +1,10 @@
 // The action manager: tags, retained targets, removal from inside call-backs,
 // per-node copies, and no allocations while stepping.
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
 #include "actions_fixture.h"
-
-// Counts operator new calls while `gCountingAllocations` is set (this thread).
-namespace {
-thread_local bool gCountingAllocations = false;
-std::atomic<long> gAllocations{0};
-} // namespace
-
-// Both halves are replaced together; the compiler's pairing check cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (gCountingAllocations) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-// The nothrow forms too (std::stable_sort's buffer uses them): otherwise the
-// runtime's own would allocate what our delete frees, a mismatch the address
-// sanitizer rightly reports.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (gCountingAllocations) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "bench/support/AllocationCounter.h"
 
 namespace ve::testing {
 namespace {
@@ -263,12 +231,11 @@ TEST_F(ActionsTest, SteadyStateUpdateDoesNotAllocate) {
         n->runAction(Sequence::create({DelayTime::create(100), RemoveSelf::create()}));
     }
     advance(0.5f);  // warm up: every list has reached its size
-    gAllocations = 0;
-    gCountingAllocations = true;
+    const unsigned long long before = bench::allocationCount();
     advance(2);
-    gCountingAllocations = false;
+    const unsigned long long allocations = bench::allocationCount() - before;
     EXPECT_GT(calls, 50 * 4);
-    EXPECT_EQ(gAllocations.load(), 0) << "heap allocations during 120 steady frames";
+    EXPECT_EQ(allocations, 0u) << "heap allocations during 120 steady frames";
 }
 
 } // namespace
