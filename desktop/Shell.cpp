@@ -15,7 +15,6 @@
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Window.h"
 
@@ -132,16 +131,15 @@ void shutDown(std::unique_ptr<ve::Application>& app) {
     app.reset();
 }
 
-// Frames in between screenshots are drawn by the counting backend: software
-// drawing costs milliseconds a frame and nobody looks at those pictures.
-int runHeadless(const ShellOptions& options, std::unique_ptr<ve::Application>& app, ve::Renderer& counter,
-                ve::SurfaceRenderer* surface) {
+// Frames in between screenshots are not drawn at all: nobody looks at those
+// pictures, and drawing never changes what is played.
+int runHeadless(const ShellOptions& options, std::unique_ptr<ve::Application>& app, ve::SurfaceRenderer* surface) {
     ve::Director* director = ve::Director::getInstance();
     unsigned frames = options.frames ? options.frames : kDefaultHeadlessFrames;
     int failures = 0;
     for (unsigned frame = 1; frame <= frames; ++frame) {
         bool shot = surface && frame % options.every == 0;
-        director->setRenderer(shot ? static_cast<ve::Renderer*>(surface) : &counter);
+        director->setRenderer(shot ? surface : nullptr);
         director->step(kStep);
         if (shot) {
             std::string path = (std::filesystem::path(options.screenshotsDir) / screenshotName(frame)).string();
@@ -291,7 +289,6 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
 
     std::unique_ptr<ve::Window> window;
     std::unique_ptr<ve::SurfaceRenderer> surface;
-    std::unique_ptr<ve::NullRenderer> counter;
     if (options.headless) {
         // A headless run never opens the audio device.
         ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
@@ -307,8 +304,7 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
             surface = ve::SurfaceRenderer::create(options.width, options.height);
             if (!surface) return 1;
         }
-        counter = std::make_unique<ve::NullRenderer>();
-        director->setRenderer(counter.get());
+        director->setRenderer(nullptr);
     } else {
         window = ve::Window::open("Velvo", options.width, options.height);
         if (!window) {
@@ -325,7 +321,7 @@ int runShell(const ShellOptions& options, const std::string& defaultResources, c
         shutDown(app);
         return 1;
     }
-    return options.headless ? runHeadless(options, app, *counter, surface.get()) : runWindowed(options, app, *window);
+    return options.headless ? runHeadless(options, app, surface.get()) : runWindowed(options, app, *window);
 }
 
 } // namespace velvo
