@@ -43,6 +43,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Gameplayb2d.h"
+#include "physics/SpContactListener.h"
 #include "platform/PlatformManager.h"
 #include "platform/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
@@ -82,10 +83,22 @@ double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The one thing the layer's listener does to the physics itself (it also
+// queues contacts for later, which is the layer's own cost): resting pieces
+// bounce by the larger restitution threshold of a pair.
+class RestitutionOnly : public b2ContactListener {
+public:
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        SpContactListener::useLargerRestitutionThreshold(contact);
+    }
+};
+
 // Body by body, fixture by fixture: the same world, stepped by Box2D alone.
 std::unique_ptr<b2World> copyWorld(b2World& from, b2ContactFilter* filter) {
+    static RestitutionOnly restitution;
     auto to = std::make_unique<b2World>(from.GetGravity());
     to->SetContactFilter(filter);
+    to->SetContactListener(&restitution);
     for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
         b2BodyDef def;
         def.type = b->GetType();

@@ -37,7 +37,9 @@ void SpContactListener::EndContact(b2Contact* contact) {
     ended_contacts.push_back(recordOf(contact));
 }
 
-void SpContactListener::PreSolve(b2Contact* contact, const b2Manifold*) {
+void SpContactListener::PreSolve(b2Contact* contact, const b2Manifold*) { useLargerRestitutionThreshold(contact); }
+
+void SpContactListener::useLargerRestitutionThreshold(b2Contact* contact) {
     const float wanted =
         std::max(contact->GetFixtureA()->GetRestitutionThreshold(), contact->GetFixtureB()->GetRestitutionThreshold());
     if (contact->GetRestitutionThreshold() != wanted) contact->SetRestitutionThreshold(wanted);

@@ -263,7 +263,11 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::setVisible(bool visible) { visible_ = visible; }
 
+// Displayed values follow every change of a parent's on their own (addChild,
+// removeChild and the cascade setters push them down), so an unchanged own
+// value has nothing to pass on: the flights are reshaded every frame.
 void Node::setOpacity(uint8_t opacity) {
+    if (opacity == realOpacity_) return;
     realOpacity_ = opacity;
     updateDisplayedOpacity(parent_ && parent_->cascadeOpacity_ ? parent_->displayedOpacity_ : 255);
 }
@@ -275,6 +279,7 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void Node::setColor(const Color3B& color) {
+    if (color == realColor_) return;
     realColor_ = color;
     updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white());
 }
