@@ -6,32 +6,23 @@
 // layer set in the last frame.
 //
 // A bench, not a test: it prints what it saw and exits 0.
-#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <box2d/box2d.h>
 
-#include "app/AppDelegate.h"
-#include "bot/Autoplay.h"
 #include "combat/MainObject.h"
 #include "combat/Shot.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/base/Director.h"
-#include "engine/base/Random.h"
-#include "engine/platform/FileUtils.h"
 #include "gameplay/Coin.h"
 #include "gameplay/DroppedArmor.h"
 #include "gameplay/Gameplayb2d.h"
 #include "gameplay/LooseParts.h"
 #include "gameplay/Stairs.h"
 #include "gameplay/WeaponDroped.h"
-#include "scenes/RunScene.h"
+
+#include "bench/support/CommandLineRun.h"
 
 namespace {
 
@@ -109,48 +100,24 @@ void detail(b2World& world, const char* kind, int limit) {
     }
 }
 
-Gameplayb2d* gameplayNow() {
-    RunScene* run = RunScene::find(ve::Director::getInstance()->getRunningScene());
-    return run ? run->gameplay() : nullptr;
-}
-
 } // namespace
 
 int main() {
-    const std::string folder = (std::filesystem::temp_directory_path() / "velvo-bench-census-XXXXXX").string();
-    std::string made = folder;
-    if (!::mkdtemp(made.data())) return 1;
-    ::setenv("VELVO_DATA_DIR", made.c_str(), 1);
-    ve::FileUtils::getInstance()->setResourceRoots({VELVO_DEFAULT_RESOURCES});
-    ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-    ve::Random::seed(kSeed);
-    ve::Director* director = ve::Director::getInstance();
-    director->setFrameSize({450, 800});
-
-    Autoplay autoplay;
-    autoplay.attach();
-    auto app = std::make_unique<AppDelegate>();
-    app->applicationDidFinishLaunching();
-
+    bench::CommandLineRun run(kSeed, {450, 800});
     std::size_t next = 0;
-    for (unsigned frame = 1; frame <= kFrames; ++frame) {
-        director->step(kFrame);
-        if (next < std::size(kCheckpoints) && frame == kCheckpoints[next]) {
+    while (run.frames() < kFrames) {
+        run.step();
+        if (next < std::size(kCheckpoints) && run.frames() == kCheckpoints[next]) {
             ++next;
-            if (Gameplayb2d* g = gameplayNow()) {
-                census(*g->getWorld(), frame);
+            if (Gameplayb2d* g = run.gameplay()) {
+                census(*g->getWorld(), run.frames());
                 for (const char* kind : {"blood", "debris", "dropped gun", "armour piece", "coin"})
                     detail(*g->getWorld(), kind, 3);
             } else {
-                std::printf("frame %u: no run on screen\n", frame);
+                std::printf("frame %u: no run on screen\n", run.frames());
             }
         }
     }
-    autoplay.detach();
-    std::printf("%s\n", autoplay.summary().c_str());
-    director->end();
-    app.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(made, ignored);
+    std::printf("%s\n", run.summary().c_str());
     return 0;
 }

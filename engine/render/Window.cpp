@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/SdlDrivers.h"
 
 namespace ve {
 
@@ -27,7 +28,23 @@ bool isBackKey(SDL_Keycode key) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
+namespace {
+
+SDL_Renderer* makeRenderer(SDL_Window* window, WindowRendering rendering) {
+    constexpr Uint32 kFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (rendering != WindowRendering::Automatic) {
+        const char* name = rendering == WindowRendering::OpenGL ? sdl_drivers::kOpenGL : sdl_drivers::kSoftware;
+        const int index = sdl_drivers::renderDriverIndex(name);
+        if (SDL_Renderer* renderer = index >= 0 ? SDL_CreateRenderer(window, index, kFlags) : nullptr) return renderer;
+        log("Window: no %s renderer here; SDL chooses one", name);
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, kFlags);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, WindowRendering rendering) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("Window: no display: %s", SDL_GetError());
         return nullptr;
@@ -39,8 +56,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = makeRenderer(window, rendering);
     if (!renderer) {
         log("Window: no renderer: %s", SDL_GetError());
         SDL_DestroyWindow(window);
@@ -74,6 +90,12 @@ Size Window::getPixelSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
     return {float(w), float(h)};
+}
+
+std::string Window::getRendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(SDL_GetRenderer(window_), &info) != 0) return "";
+    return info.name;
 }
 
 bool Window::pollEvent(WindowEvent& out) {

@@ -25,10 +25,19 @@ struct WindowEvent {
     Vec2 position;  // window coordinates, origin top-left, y down (pointer events)
 };
 
+// Which of SDL's renderers draws a window.
+enum class WindowRendering {
+    Automatic,  // SDL's first choice: a GPU's where there is one, else software
+    Software,   // SDL's software renderer
+    OpenGL,     // SDL's OpenGL renderer (Mesa's software OpenGL without a GPU)
+};
+
 class Window {
 public:
-    // Null (one log line) when no display can be had.
-    static std::unique_ptr<Window> open(const std::string& title, int width, int height);
+    // Null (one log line) when no display can be had. A renderer asked for by
+    // name that cannot be made gives way to SDL's first choice (one log line).
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height,
+                                        WindowRendering rendering = WindowRendering::Automatic);
     ~Window();
 
     // Owned by the window; valid while it lives.
@@ -37,6 +46,8 @@ public:
     Size getSize() const;
     // The drawable's pixels (larger than getSize() on high-density screens).
     Size getPixelSize() const;
+    // SDL's name of the renderer drawing the window ("opengl", "software", ...).
+    std::string getRendererName() const;
     // Next pending event; false when there is none.
     bool pollEvent(WindowEvent& event);
 

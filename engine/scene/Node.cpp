@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace ve {
@@ -412,13 +413,22 @@ void Node::cleanup() {
 
 // ---- drawing ----
 
+bool Node::showsIn(const Renderer& renderer, const AffineTransform& world) const {
+    const Rect local = getDrawBounds();
+    if (local == kUnboundedDrawing) return true;
+    return world.apply(local).intersectsRect(renderer.getVisibleRect());
+}
+
+// Children are visited whether or not the node itself shows: they may stand
+// anywhere. Only a node whose children cannot reach outside it (a clipping
+// node) skips them with itself.
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, bool parentDirty) {
     if (!visible_) return;
     const AffineTransform world = parentTransform * getNodeToParentTransform();
     sortChildrenIfNeeded();
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, world, parentDirty);
-    draw(renderer, world);
+    if (showsIn(renderer, world)) draw(renderer, world);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, parentDirty);
 }
 
