@@ -23,9 +23,7 @@ using render_test::solidTexture;
 
 namespace {
 
-constexpr Color4B kBackground{20, 20, 20, 255};
-constexpr Color4B kRed{230, 30, 30, 255}, kGreen{30, 200, 60, 255}, kBlue{0, 0, 255, 255};
-constexpr Color4B kYellow{255, 230, 0, 255};
+using namespace render_test::colours;
 
 // A sprite that counts its draws.
 class CountedSprite : public Sprite {
