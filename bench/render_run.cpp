@@ -90,6 +90,7 @@ struct Contender {
     std::vector<std::size_t> uploads;  // pictures uploaded in the frame
     std::size_t mostTriangles = 0;
     std::vector<std::string> pictures;  // written to the shots folder
+    std::vector<double> saveMs;         // reading each back and writing it
     std::size_t referenced = 0;         // of them compared with the reference folder
     Difference fromReference;
 };
@@ -148,6 +149,12 @@ void report(const Contender& c) {
     std::printf("  %s: %zu frames, most triangles %zu\n", c.name.c_str(), c.ms.size(), c.mostTriangles);
     reportTimes(c, c.ms, "wall");
     reportTimes(c, c.cpuMs, "cpu");
+    if (!c.saveMs.empty()) {
+        std::vector<double> sorted = c.saveMs;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("    screenshot (read back, PNG, file): median %.1f ms, slowest %.1f ms over %zu\n",
+                    sorted[sorted.size() / 2], sorted.back(), sorted.size());
+    }
 }
 
 } // namespace
@@ -208,7 +215,9 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "/frame_%06u_%s.png", run.frames(),
                           ve::PixelRenderer::nameOf(c.pixels->getKind()));
             if (o.shots.empty()) continue;
+            const auto t0 = std::chrono::steady_clock::now();
             c.pixels->saveToFile(o.shots + name);
+            c.saveMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             c.pictures.push_back(name);
         }
         if (!pictures[0].empty() && !pictures[1].empty()) {

@@ -65,14 +65,13 @@ OffscreenGlRenderer::~OffscreenGlRenderer() {
 // Nothing shows the window: the frame is complete once the commands are sent.
 void OffscreenGlRenderer::backendEndFrame() { SDL_RenderFlush(sdl()); }
 
-std::vector<uint8_t> OffscreenGlRenderer::readPixels() const {
-    std::vector<uint8_t> rgba(std::size_t(width_) * height_ * 4);
+void OffscreenGlRenderer::readPixelsInto(std::vector<uint8_t>& rgba) const {
+    rgba.resize(std::size_t(width_) * height_ * 4);
     SDL_Texture* current = SDL_GetRenderTarget(sdl());
     if (current) SDL_SetRenderTarget(sdl(), nullptr);
     if (SDL_RenderReadPixels(sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) != 0)
         log("OffscreenGlRenderer: cannot read the picture back: %s", SDL_GetError());
     if (current) SDL_SetRenderTarget(sdl(), current);
-    return rgba;
 }
 
 Color4B OffscreenGlRenderer::pixelAt(int x, int y) const {

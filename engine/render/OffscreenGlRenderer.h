@@ -20,7 +20,7 @@ public:
 
     int getPixelsWide() const override { return width_; }
     int getPixelsHigh() const override { return height_; }
-    std::vector<uint8_t> readPixels() const override;
+    void readPixelsInto(std::vector<uint8_t>& rgba) const override;
     Color4B pixelAt(int x, int y) const override;
 
 protected:

@@ -365,14 +365,13 @@ int SurfaceRenderer::getPixelsHigh() const { return surface_->h; }
 
 void SurfaceRenderer::backendEndFrame() { SDL_RenderFlush(sdl()); }
 
-std::vector<uint8_t> SurfaceRenderer::readPixels() const {
+void SurfaceRenderer::readPixelsInto(std::vector<uint8_t>& rgba) const {
     SDL_RenderFlush(sdl());
-    std::vector<uint8_t> rgba(std::size_t(surface_->w) * surface_->h * 4);
+    rgba.resize(std::size_t(surface_->w) * surface_->h * 4);
     SDL_LockSurface(surface_);
     SDL_ConvertPixels(surface_->w, surface_->h, kDeviceFormat, surface_->pixels, surface_->pitch,
                       SDL_PIXELFORMAT_RGBA32, rgba.data(), surface_->w * 4);
     SDL_UnlockSurface(surface_);
-    return rgba;
 }
 
 Color4B SurfaceRenderer::pixelAt(int x, int y) const {
@@ -403,8 +402,17 @@ std::unique_ptr<PixelRenderer> PixelRenderer::createPreferring(Kind preferred, i
 
 const char* PixelRenderer::nameOf(Kind kind) { return kind == Kind::OpenGL ? "OpenGL" : "software"; }
 
+std::vector<uint8_t> PixelRenderer::readPixels() const {
+    std::vector<uint8_t> rgba;
+    readPixelsInto(rgba);
+    return rgba;
+}
+
 bool PixelRenderer::saveToFile(const std::string& path) const {
-    return savePremultipliedPng(path, getPixelsWide(), getPixelsHigh(), readPixels());
+    // Screenshots come one after another; their pixels reuse one buffer.
+    thread_local std::vector<uint8_t> rgba;
+    readPixelsInto(rgba);
+    return savePremultipliedPng(path, getPixelsWide(), getPixelsHigh(), rgba);
 }
 
 } // namespace ve

@@ -89,7 +89,9 @@ public:
     virtual int getPixelsHigh() const = 0;
     // The picture as drawn so far (complete after endFrame): premultiplied
     // RGBA8, row 0 at the top.
-    virtual std::vector<uint8_t> readPixels() const = 0;
+    std::vector<uint8_t> readPixels() const;
+    // The same into `rgba` (resized), which keeps its storage from call to call.
+    virtual void readPixelsInto(std::vector<uint8_t>& rgba) const = 0;
     virtual Color4B pixelAt(int x, int y) const = 0;
     // PNG of readPixels(); false (one log line) on failure.
     bool saveToFile(const std::string& path) const;
@@ -109,7 +111,7 @@ public:
 
     int getPixelsWide() const override;
     int getPixelsHigh() const override;
-    std::vector<uint8_t> readPixels() const override;
+    void readPixelsInto(std::vector<uint8_t>& rgba) const override;
     Color4B pixelAt(int x, int y) const override;
 
 protected:
