@@ -18,6 +18,7 @@ namespace {
 // Order of arrival shared by all parents: a later add or reorder sorts after
 // every earlier one with the same z.
 unsigned gArrival = 0;
+std::size_t gConstructed = 0;
 
 Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
 ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
@@ -27,7 +28,9 @@ uint8_t scaleChannel(uint8_t own, uint8_t parent) { return static_cast<uint8_t>(
 
 } // namespace
 
-Node::Node() = default;
+Node::Node() { ++gConstructed; }
+
+std::size_t Node::getConstructedCount() { return gConstructed; }
 
 Node::~Node() {
     for (Node* child : children_) {

@@ -21,6 +21,8 @@ public:
 
     static Node* create();
     virtual bool init();
+    // Nodes made since the process started (benchmarks: which frames spawn).
+    static std::size_t getConstructedCount();
 
     // ---- transform (parent space; rotation in degrees, clockwise) ----
     virtual void setPosition(const Vec2& position);
