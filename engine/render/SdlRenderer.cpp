@@ -145,6 +145,14 @@ void* SdlRenderer::textureFor(Texture2D* texture) {
     return upload->sdl;
 }
 
+void SdlRenderer::finishDrawing() {
+    SDL_RenderFlush(renderer_);
+    // Reading a pixel back waits for every command before it.
+    uint8_t pixel[4];
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, pixel, 4);
+}
+
 Size SdlRenderer::outputPixelSize() const {
     int w = 0, h = 0;
     // The main output, whatever target is current.

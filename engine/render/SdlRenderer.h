@@ -28,6 +28,9 @@ public:
     // was made, and since the frame began.
     std::size_t getUploads() const { return uploadCount_; }
     std::size_t getUploadsThisFrame() const { return uploadCount_ - uploadsAtFrameStart_; }
+    // Returns once everything drawn so far is in the output: a renderer that
+    // draws on threads of its own (OpenGL) is waited for (benchmarks).
+    void finishDrawing();
 
 protected:
     // Takes ownership of `renderer`.

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "engine/base/Log.h"
 #include "engine/render/SdlDrivers.h"
 
@@ -30,15 +32,40 @@ bool isBackKey(SDL_Keycode key) {
 
 namespace {
 
+constexpr Uint32 kFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+
+SDL_Renderer* makeNamed(SDL_Window* window, const char* name) {
+    const int index = sdl_drivers::renderDriverIndex(name);
+    return index >= 0 ? SDL_CreateRenderer(window, index, kFlags) : nullptr;
+}
+
+// Whether SDL's OpenGL renderer runs on OpenGL drawn by the processor (Mesa's
+// llvmpipe or softpipe, on a machine without a GPU).
+bool onSoftwareOpenGL(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
+}
+
+// Automatic: a GPU's renderer where there is one; without a GPU, SDL's own
+// software renderer, which draws this game's frames at least as fast as
+// software OpenGL does and with shorter worst frames (bench_render_run).
 SDL_Renderer* makeRenderer(SDL_Window* window, WindowRendering rendering) {
-    constexpr Uint32 kFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (rendering != WindowRendering::Automatic) {
         const char* name = rendering == WindowRendering::OpenGL ? sdl_drivers::kOpenGL : sdl_drivers::kSoftware;
-        const int index = sdl_drivers::renderDriverIndex(name);
-        if (SDL_Renderer* renderer = index >= 0 ? SDL_CreateRenderer(window, index, kFlags) : nullptr) return renderer;
+        if (SDL_Renderer* renderer = makeNamed(window, name)) return renderer;
         log("Window: no %s renderer here; SDL chooses one", name);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, kFlags);
+    if (renderer && rendering == WindowRendering::Automatic && onSoftwareOpenGL(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = makeNamed(window, sdl_drivers::kSoftware);
+        log("Window: OpenGL is drawn by the processor here; drawing with SDL's software renderer");
+    }
     return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
