@@ -82,6 +82,7 @@ struct Difference {
 
 // One renderer under test and what it took per drawn frame.
 struct Contender {
+    Contender(std::string n, ve::Renderer* r, ve::PixelRenderer* p = nullptr) : name(std::move(n)), renderer(r), pixels(p) {}
     std::string name;
     ve::Renderer* renderer = nullptr;
     ve::PixelRenderer* pixels = nullptr;  // null for windows

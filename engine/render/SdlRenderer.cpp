@@ -45,6 +45,18 @@ struct SdlRenderer::Upload {
     SDL_Texture* sdl;
     uint32_t generation;
     Upload* next;
+    // Copies of the picture with a colour and opacity multiplied in (software
+    // renderer), the most recently used first.
+    struct Tinted {
+        uint32_t colour = 0;
+        SDL_Texture* sdl = nullptr;
+    } tinted[kTintedCopies];
+    void freeTinted() {
+        for (Tinted& t : tinted) {
+            if (t.sdl) SDL_DestroyTexture(t.sdl);
+            t = {};
+        }
+    }
 };
 
 struct SdlRenderer::Target {
@@ -77,6 +89,7 @@ void SdlRenderer::unlink(Upload* upload) {
 void SdlRenderer::destroyRenderer() {
     for (Upload* u : uploads_) {
         unlink(u);
+        u->freeTinted();
         SDL_DestroyTexture(u->sdl);
         delete u;
     }
@@ -96,6 +109,7 @@ void SdlRenderer::freeUploads(void* first) {
     for (auto* u = static_cast<Upload*>(first); u;) {
         Upload* next = u->next;
         u->owner->uploads_.erase(u);
+        u->freeTinted();
         SDL_DestroyTexture(u->sdl);
         delete u;
         u = next;
@@ -121,28 +135,71 @@ void* SdlRenderer::textureFor(Texture2D* texture) {
             return nullptr;
         }
         SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
-        upload = new Upload{this, texture, sdlTexture, 0, static_cast<Upload*>(texture->backendHandle)};
+        upload = new Upload{this, texture, sdlTexture, 0, static_cast<Upload*>(texture->backendHandle), {}};
         uploads_.insert(upload);
         texture->backendHandle = upload;
         texture->backendFree = &SdlRenderer::freeUploads;
     }
-    // Straight alpha on the SDL side (see kSdlBlend).
-    const std::vector<uint8_t>& pixels = texture->getPixels();
-    scratch_.resize(pixels.size());
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        uint8_t a = pixels[i + 3];
-        for (int k = 0; k < 3; ++k) {
-            unsigned c = a ? (pixels[i + k] * 255u + a / 2u) / a : 0u;
-            scratch_[i + k] = static_cast<uint8_t>(c > 255u ? 255u : c);
-        }
-        scratch_[i + 3] = a;
-    }
-    converted_.resize(pixels.size());
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, scratch_.data(), w * 4, kDeviceFormat, converted_.data(), w * 4);
-    SDL_UpdateTexture(upload->sdl, nullptr, converted_.data(), w * 4);
+    upload->freeTinted();
+    fill(upload->sdl, texture, Color4B(255, 255, 255, 255));
     upload->generation = texture->generation;
     ++uploadCount_;
     return upload->sdl;
+}
+
+// Straight alpha on the SDL side (see kSdlBlend), `tint` multiplied in as
+// SDL's blitters multiply a colour and alpha mod in (truncating).
+void SdlRenderer::fill(void* sdlTexture, Texture2D* texture, Color4B tint) {
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    const std::vector<uint8_t>& pixels = texture->getPixels();
+    const unsigned mod[4] = {tint.r, tint.g, tint.b, tint.a};
+    scratch_.resize(pixels.size());
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const uint8_t a = pixels[i + 3];
+        for (int k = 0; k < 3; ++k) {
+            unsigned c = a ? (pixels[i + k] * 255u + a / 2u) / a : 0u;
+            scratch_[i + k] = static_cast<uint8_t>((c > 255u ? 255u : c) * mod[k] / 255u);
+        }
+        scratch_[i + 3] = static_cast<uint8_t>(a * mod[3] / 255u);
+    }
+    converted_.resize(pixels.size());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, scratch_.data(), w * 4, kDeviceFormat, converted_.data(), w * 4);
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(sdlTexture), nullptr, converted_.data(), w * 4);
+}
+
+// SDL's software copies that multiply a colour in are several times slower
+// than plain ones. A picture drawn no smaller than it is (labels, mostly) is
+// tinted once into a copy of its own instead, with the blitter's own
+// arithmetic, and the copy drawn plainly: the same picture but for rounding
+// (a few levels of a channel where it is blended), whether the copy is new or
+// kept from an earlier frame, and only the texture's pixels are tinted, never
+// more than the copy then covers.
+void* SdlRenderer::tintedFor(Texture2D* texture, Color4B colour, int mode) {
+    auto* upload = static_cast<Upload*>(texture->backendHandle);
+    while (upload && upload->owner != this) upload = upload->next;
+    if (!upload) return nullptr;
+    const uint32_t key = uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a;
+    Upload::Tinted* slot = nullptr;
+    for (Upload::Tinted& t : upload->tinted)
+        if (t.sdl && t.colour == key) slot = &t;
+    if (!slot) {
+        SDL_Texture* made = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
+                                              texture->getPixelsWide(), texture->getPixelsHigh());
+        if (!made) return upload->sdl;
+        SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+        fill(made, texture, colour);
+        Upload::Tinted& oldest = upload->tinted[kTintedCopies - 1];
+        if (oldest.sdl) SDL_DestroyTexture(oldest.sdl);
+        oldest = {key, made};
+        slot = &oldest;
+        ++tintedCount_;
+    }
+    // Most recently used first.
+    const Upload::Tinted used = *slot;
+    for (Upload::Tinted* t = slot; t != upload->tinted; --t) *t = *(t - 1);
+    upload->tinted[0] = used;
+    SDL_SetTextureBlendMode(used.sdl, SDL_BlendMode(mode));
+    return used.sdl;
 }
 
 void SdlRenderer::finishDrawing() {
@@ -261,8 +318,14 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
         source.w = int(std::lround(shape.u1 * tw)) - source.x;
         source.h = int(std::lround(shape.v1 * th)) - source.y;
         if (source.w <= 0 || source.h <= 0) continue;
-        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t, c.a);
+        SDL_Texture* drawn = t;
+        if (shape.kind == quad_shape::Shape::Kind::AxisAligned && !(c == Color4B(255, 255, 255, 255)) &&
+            float(source.w) * float(source.h) <= shape.width * shape.height)
+            drawn = static_cast<SDL_Texture*>(tintedFor(texture, c, SDL_BlendMode(mode)));
+        if (drawn == t) {
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+        }
         const int flip = (shape.flipX ? SDL_FLIP_HORIZONTAL : 0) | (shape.flipY ? SDL_FLIP_VERTICAL : 0);
         if (shape.kind == quad_shape::Shape::Kind::AxisAligned) {
             SDL_Rect r;
@@ -270,9 +333,9 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
             pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
             if (r.w <= 0 || r.h <= 0) continue;
             if (flip == 0)
-                SDL_RenderCopy(renderer_, t, &source, &r);
+                SDL_RenderCopy(renderer_, drawn, &source, &r);
             else
-                SDL_RenderCopyEx(renderer_, t, &source, &r, 0, nullptr, SDL_RendererFlip(flip));
+                SDL_RenderCopyEx(renderer_, drawn, &source, &r, 0, nullptr, SDL_RendererFlip(flip));
         } else {
             const SDL_FRect r{shape.centre.x - shape.width * 0.5f, shape.centre.y - shape.height * 0.5f, shape.width,
                               shape.height};

@@ -59,6 +59,11 @@ private:
                           std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount);
     void drawTriangles(void* sdlTexture, const Vertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                        std::size_t indexCount);
+    // Uploads the picture's pixels with `tint` multiplied in.
+    void fill(void* sdlTexture, Texture2D* texture, Color4B tint);
+    // The picture with `colour` multiplied in, drawn in `mode` (software renderer).
+    void* tintedFor(Texture2D* texture, Color4B colour, int mode);
+    static constexpr int kTintedCopies = 2;
     static void freeUploads(void* first);
     static void unlink(Upload* upload);
     static void freeTarget(void* target);
@@ -66,7 +71,7 @@ private:
 
     SDL_Renderer* renderer_;
     bool software_ = false;
-    std::size_t uploadCount_ = 0, uploadsAtFrameStart_ = 0;
+    std::size_t uploadCount_ = 0, uploadsAtFrameStart_ = 0, tintedCount_ = 0;
     std::vector<uint16_t> run_;  // triangles waiting between rectangles
     std::unordered_set<Upload*> uploads_;
     std::unordered_set<Target*> targets_;
