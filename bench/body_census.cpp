@@ -2,11 +2,12 @@
 // (`velvo --headless --autoplay --seed 7`) played in this process, and at
 // checkpoints every body of the world counted by kind — awake or asleep,
 // allowed to sleep or not, moving or resting, on how many touching contacts,
-// how many of them against a flight — plus the bodies whose transform the
-// layer set in the last frame.
+// how many of them against a flight — and the pace of the game thread over
+// the whole run (its own CPU time against the time played).
 //
 // A bench, not a test: it prints what it saw and exits 0.
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,11 +103,20 @@ void detail(b2World& world, const char* kind, int limit) {
 
 } // namespace
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 int main() {
     bench::CommandLineRun run(kSeed, {450, 800});
     std::size_t next = 0;
+    double busy = 0;
     while (run.frames() < kFrames) {
+        const double t0 = threadSeconds();
         run.step();
+        busy += threadSeconds() - t0;
         if (next < std::size(kCheckpoints) && run.frames() == kCheckpoints[next]) {
             ++next;
             if (Gameplayb2d* g = run.gameplay()) {
@@ -118,6 +128,8 @@ int main() {
             }
         }
     }
+    std::printf("game thread: %u frames (%.0f s of play) in %.3f s of its CPU time: %.0f x real time\n", kFrames,
+                kFrames * bench::CommandLineRun::kFrame, busy, kFrames * bench::CommandLineRun::kFrame / busy);
     std::printf("%s\n", run.summary().c_str());
     return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
-
 #include "engine/base/Log.h"
 #include "engine/render/SdlDrivers.h"
 
@@ -39,21 +37,10 @@ SDL_Renderer* makeNamed(SDL_Window* window, const char* name) {
     return index >= 0 ? SDL_CreateRenderer(window, index, kFlags) : nullptr;
 }
 
-// Whether SDL's OpenGL renderer runs on OpenGL drawn by the processor (Mesa's
-// llvmpipe or softpipe, on a machine without a GPU).
-bool onSoftwareOpenGL(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
-}
-
-// Automatic: a GPU's renderer where there is one; without a GPU, SDL's own
-// software renderer, which draws this game's frames at least as fast as
-// software OpenGL does and with shorter worst frames (bench_render_run).
+// Automatic is SDL's first choice: a GPU's renderer where there is one, and
+// without a GPU its OpenGL renderer on Mesa's software OpenGL, which draws
+// this game's frames in a window faster than SDL's software renderer does
+// (bench_render_run --window).
 SDL_Renderer* makeRenderer(SDL_Window* window, WindowRendering rendering) {
     if (rendering != WindowRendering::Automatic) {
         const char* name = rendering == WindowRendering::OpenGL ? sdl_drivers::kOpenGL : sdl_drivers::kSoftware;
@@ -61,11 +48,6 @@ SDL_Renderer* makeRenderer(SDL_Window* window, WindowRendering rendering) {
         log("Window: no %s renderer here; SDL chooses one", name);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, kFlags);
-    if (renderer && rendering == WindowRendering::Automatic && onSoftwareOpenGL(renderer)) {
-        SDL_DestroyRenderer(renderer);
-        renderer = makeNamed(window, sdl_drivers::kSoftware);
-        log("Window: OpenGL is drawn by the processor here; drawing with SDL's software renderer");
-    }
     return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 

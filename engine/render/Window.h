@@ -27,7 +27,7 @@ struct WindowEvent {
 
 // Which of SDL's renderers draws a window.
 enum class WindowRendering {
-    Automatic,  // SDL's first choice: a GPU's where there is one, else software
+    Automatic,  // SDL's first choice: a GPU's, or OpenGL on Mesa's software OpenGL, or software
     Software,   // SDL's software renderer
     OpenGL,     // SDL's OpenGL renderer (Mesa's software OpenGL without a GPU)
 };
