@@ -54,10 +54,12 @@ private:
     struct Target;
     // The software renderer's triangles are slow next to its rectangle fills
     // and copies: quads that are rectangles on screen (turned or not) go as
-    // those, the rest as triangles, in the order drawn.
+    // those, the rest as triangles, in the order drawn. (SDL's own shortcut
+    // from triangles to copies also draws a picture turned a quarter and
+    // mirrored transposed; these copies follow the picture's corners.)
     void drawAsRectangles(void* sdlTexture, Texture2D* texture, int mode, const Vertex* vertices,
                           std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount);
-    void drawTriangles(void* sdlTexture, const Vertex* vertices, std::size_t vertexCount, const uint16_t* indices,
+    void sendTriangles(void* sdlTexture, const Vertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                        std::size_t indexCount);
     // Uploads the picture's pixels with `tint` multiplied in.
     void fill(void* sdlTexture, Texture2D* texture, Color4B tint);

@@ -53,16 +53,17 @@ Sprite* blank(Node* parent, Vec2 centre, Size size, Color4B color, BlendMode ble
 
 // A picture of four quarters: red top-left, green top-right, blue bottom-left,
 // yellow bottom-right.
-Texture2D* quarters(int side) {
-    std::vector<uint8_t> rgba(std::size_t(side) * side * 4);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const Color4B c = y < side / 2 ? (x < side / 2 ? kRed : kGreen) : (x < side / 2 ? kBlue : kYellow);
-            uint8_t* p = &rgba[(std::size_t(y) * side + x) * 4];
+Texture2D* quarters(int wide, int high) {
+    std::vector<uint8_t> rgba(std::size_t(wide) * high * 4);
+    for (int y = 0; y < high; ++y)
+        for (int x = 0; x < wide; ++x) {
+            const Color4B c = y < high / 2 ? (x < wide / 2 ? kRed : kGreen) : (x < wide / 2 ? kBlue : kYellow);
+            uint8_t* p = &rgba[(std::size_t(y) * wide + x) * 4];
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
-    return Texture2D::createWithPixels(side, side, std::move(rgba), false);
+    return Texture2D::createWithPixels(wide, high, std::move(rgba), false);
 }
+Texture2D* quarters(int side) { return quarters(side, side); }
 
 using Hidden = render_test::RenderTest;
 
@@ -212,33 +213,46 @@ TEST_F(Hidden, DroppingWhatIsHiddenChangesNoPixel) {
 }
 
 // The software renderer copies a quad that is a rectangle on screen instead
-// of drawing its triangles: mirrored, scaled, tinted or turned half round, a
-// picture still shows each quarter where the triangles would have put it.
+// of drawing its triangles: mirrored, scaled, tinted or turned, and turned
+// while mirrored, a picture still shows each of its quarters where the
+// sprite's own transform puts it.
 TEST_F(Hidden, MirroredScaledAndTurnedPicturesKeepTheirQuarters) {
     struct Case {
         const char* what;
         bool flipX, flipY;
         float scaleX, scaleY, rotation;
         Color3B tint;
-        Color4B topLeft, topRight, bottomLeft, bottomRight;
+        Size picture = {40, 40};
     };
     const Color3B white = Color3B::white();
     const Case cases[] = {
-        {"plain", false, false, 1, 1, 0, white, kRed, kGreen, kBlue, kYellow},
-        {"doubled", false, false, 2, 2, 0, white, kRed, kGreen, kBlue, kYellow},
-        {"flipped across", true, false, 1, 1, 0, white, kGreen, kRed, kYellow, kBlue},
-        {"flipped upside down", false, true, 1, 1, 0, white, kBlue, kYellow, kRed, kGreen},
-        {"mirrored by its scale", false, false, -1, 1, 0, white, kGreen, kRed, kYellow, kBlue},
-        {"turned half round", false, false, 1, 1, 180, white, kYellow, kBlue, kGreen, kRed},
-        {"turned a quarter clockwise", false, false, 1, 1, 90, white, kBlue, kRed, kYellow, kGreen},
-        {"tinted", false, false, 1, 1, 0, {255, 0, 255}, {230, 0, 30, 255}, {30, 0, 60, 255}, {0, 0, 255, 255},
-         {255, 0, 0, 255}},
+        {"plain", false, false, 1, 1, 0, white},
+        {"doubled", false, false, 2, 2, 0, white},
+        {"flipped across", true, false, 1, 1, 0, white},
+        {"flipped upside down", false, true, 1, 1, 0, white},
+        {"mirrored by its scale", false, false, -1, 1, 0, white},
+        {"turned half round", false, false, 1, 1, 180, white},
+        {"turned a quarter clockwise", false, false, 1, 1, 90, white},
+        {"turned a little", false, false, 1.5f, 1.5f, 30, white},
+        {"mirrored by its scale and turned", false, false, -1.5f, 1.5f, 30, white},
+        {"flipped across and turned", true, false, 1.5f, 1.5f, -40, white},
+        {"upside down by its scale and turned", false, false, 1.5f, -1.5f, 75, white},
+        {"upside down by its scale and turned a quarter", false, false, 1.5f, -1.5f, 90, white},
+        {"mirrored by its scale and turned a quarter back", false, false, -1.5f, 1.5f, -90, white},
+        {"flipped upside down and turned half round", false, true, 1.5f, 1.5f, 180, white},
+        {"stretched and turned a quarter", false, false, 0.6f, 2.2f, 90, white},
+        {"stretched, upside down and turned a quarter", false, false, 0.6f, -2.2f, 90, white},
+        {"stretched and turned a little", false, false, 0.6f, 2.2f, 25, white},
+        {"a long picture, squeezed, upside down and turned a quarter", false, false, 0.32f, -3.0f, 90, white, {60, 16}},
+        {"tinted", false, false, 1, 1, 0, {255, 0, 255}},
+        {"tinted and turned", false, false, 1.5f, 1.5f, 20, {255, 0, 255}},
     };
     auto surface = SurfaceRenderer::create(kSide, kSide);
     ASSERT_TRUE(surface);
-    Texture2D* picture = quarters(40);
+    const Color4B quarterColours[4] = {kRed, kGreen, kBlue, kYellow};  // top-left, top-right, bottom-left, bottom-right
     for (const Case& c : cases) {
-        Sprite* s = Sprite::createWithTexture(picture);
+        const float w = c.picture.width, h = c.picture.height;
+        Sprite* s = Sprite::createWithTexture(quarters(int(w), int(h)));
         s->setPosition(200, 200);
         s->setFlippedX(c.flipX);
         s->setFlippedY(c.flipY);
@@ -249,15 +263,21 @@ TEST_F(Hidden, MirroredScaledAndTurnedPicturesKeepTheirQuarters) {
         surface->beginFrame(kBackground);
         s->visit(*surface, AffineTransform::identity(), true);
         surface->endFrame();
-        // Pixel rows count down from the top: world y 210 is pixel row 190.
-        const float d = 10 * std::abs(c.scaleX);
-        EXPECT_TRUE(near(surface->pixelAt(int(200 - d), int(200 - d)), c.topLeft, 3)) << c.what << ", top left";
-        EXPECT_TRUE(near(surface->pixelAt(int(200 + d), int(200 - d)), c.topRight, 3)) << c.what << ", top right";
-        EXPECT_TRUE(near(surface->pixelAt(int(200 - d), int(200 + d)), c.bottomLeft, 3)) << c.what << ", bottom left";
-        EXPECT_TRUE(near(surface->pixelAt(int(200 + d), int(200 + d)), c.bottomRight, 3))
-            << c.what << ", bottom right";
+        // The middle of each quarter of the sprite's own rectangle (y up), and
+        // the quarter of the picture shown there.
+        for (const Vec2 local : {Vec2(w / 4, h * 3 / 4), Vec2(w * 3 / 4, h * 3 / 4), Vec2(w / 4, h / 4), Vec2(w * 3 / 4, h / 4)}) {
+            const bool right = (local.x > w / 2) != c.flipX;
+            const bool bottom = (local.y < h / 2) != c.flipY;
+            Color4B expected = quarterColours[(bottom ? 2 : 0) + (right ? 1 : 0)];
+            expected = {uint8_t(expected.r * c.tint.r / 255), uint8_t(expected.g * c.tint.g / 255),
+                        uint8_t(expected.b * c.tint.b / 255), 255};
+            const Vec2 world = s->convertToWorldSpace(local);
+            EXPECT_TRUE(near(surface->pixelAt(int(world.x), kSide - 1 - int(world.y)), expected, 3))
+                << c.what << ", the quarter at (" << local.x << ", " << local.y << ")";
+        }
         // Nothing beyond its edges.
-        EXPECT_TRUE(near(surface->pixelAt(int(200 + 2.5f * d), 200), kBackground, 0)) << c.what;
+        const Vec2 outside = s->convertToWorldSpace(Vec2(w * 1.6f, h * 0.5f));
+        EXPECT_TRUE(near(surface->pixelAt(int(outside.x), kSide - 1 - int(outside.y)), kBackground, 0)) << c.what;
     }
 }
 
