@@ -8,12 +8,15 @@
 //   - the bare Box2D step of the same world: before each update the world is
 //     copied body by body (with the game's contact filter, no listener), the
 //     copy stepped once to make its contacts and then timed on its second step;
-//   - the heap allocations of every frame, and which frames spawned nothing
-//     (no object was made or freed, no tap).
+//   - the heap allocations the game thread makes in every frame (malloc and
+//     everything that reaches it: operator new, Box2D), sorted into frames
+//     that spawned nothing (no node or body made, no tap, no report to the
+//     scene) and frames that did, and those of every other thread over the
+//     level.
 // Then the same level again with nothing taken apart, for the pace of the
 // whole simulation against real time.
 //
-// Targets: median update within 1.3 × the bare step; a level at 200 × real
+// Targets: median update within 1.3 × the bare step; a level at 300 × real
 // time or faster; no heap allocation in frames where nothing is spawned.
 // A bench, not a test: it reports and always exits 0 once it has figures.
 #include <algorithm>
@@ -43,6 +46,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Gameplayb2d.h"
+#include "physics/SpContactListener.h"
 #include "platform/PlatformManager.h"
 #include "platform/scripted/ScriptedNativeHelper.h"
 #include "progression/SPWorldTime.h"
@@ -60,7 +64,7 @@ constexpr int kLaunchFrames = 600;
 constexpr int kLevelFrames = 60 * 240;
 constexpr const char* kLoopKey = "gameplay_update";
 constexpr double kRatioTarget = 1.3;
-constexpr double kPaceTarget = 200;
+constexpr double kPaceTarget = 300;
 
 // Frames (counted from the run's first) whose update runs with gTracing set,
 // for a debugger to stop on allocations: VELVO_BENCH_TRACE_FRAMES="947,949".
@@ -83,10 +87,22 @@ double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The one thing the layer's listener does to the physics itself (it also
+// queues contacts for later, which is the layer's own cost): resting pieces
+// bounce by the larger restitution threshold of a pair.
+class RestitutionOnly : public b2ContactListener {
+public:
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        SpContactListener::useLargerRestitutionThreshold(contact);
+    }
+};
+
 // Body by body, fixture by fixture: the same world, stepped by Box2D alone.
 std::unique_ptr<b2World> copyWorld(b2World& from, b2ContactFilter* filter) {
+    static RestitutionOnly restitution;
     auto to = std::make_unique<b2World>(from.GetGravity());
     to->SetContactFilter(filter);
+    to->SetContactListener(&restitution);
     for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
         b2BodyDef def;
         def.type = b->GetType();
@@ -171,10 +187,11 @@ private:
 // What the first pass saw, frame by frame.
 struct Profile {
     std::vector<double> update, bare, frame;
-    std::size_t quietFrames = 0, quietFramesAllocating = 0;
-    unsigned long long quietLoopAllocations = 0;  // in the gameplay update
-    unsigned long long quietStepAllocations = 0;  // in the rest of the engine's frame
+    // Game-thread allocations of the whole frame (engine and update), split.
+    std::vector<unsigned long long> quiet, spawning;
+    unsigned long long quietInUpdate = 0;  // of the quiet frames' allocations, in the gameplay update
     std::vector<std::size_t> firstAllocatingQuiet;
+    unsigned long long otherThreads = 0;   // every other thread, over the level
     int kills = 0;
     bool completed = false;
 };
@@ -198,17 +215,26 @@ bool profileLevel(Profile& p) {
     ve::Director* director = ve::Director::getInstance();
     const std::vector<std::size_t> traced = framesToTrace();
 
+    const unsigned long long allBefore = bench::allAllocationCount();
+    unsigned long long ownBefore = bench::allocationCount();
     for (int i = 0; i < kLevelFrames && !scene->reported(GameplayReport::level_completed); ++i) {
-        const std::size_t liveBefore = ve::Ref::liveCount();
-        const int tapsBefore = session.taps();
+        const std::size_t nodesBefore = ve::Node::getConstructedCount();
         const int reportsBefore = reportsOf(*scene);
+        const int sitesBefore = bench::gSiteCount;
+        const int bodiesBefore = layer->getWorld()->GetBodyCount();
+        const int tapsBefore = session.taps();
         const unsigned long long a0 = bench::allocationCount();
+        const bool recording = std::getenv("VELVO_BENCH_ALLOCATION_SITES") != nullptr;
+        bench::recordAllocations(recording);
         const double t0 = threadSeconds();
         director->step(kFrame);
         const double t1 = threadSeconds();
         const unsigned long long stepAllocations = bench::allocationCount() - a0;
+        bench::recordAllocations(false);
 
         // The state the update is about to step, copied and stepped alone.
+        // Its allocations are the bench's, not the game's.
+        const unsigned long long c0 = bench::allocationCount();
         {
             std::unique_ptr<b2World> copy = copyWorld(*layer->getWorld(), layer.get());
             copy->Step(kFrame, 12, 8);
@@ -216,30 +242,36 @@ bool profileLevel(Profile& p) {
             copy->Step(kFrame, 12, 8);
             p.bare.push_back(threadSeconds() - b0);
         }
+        const unsigned long long copying = bench::allocationCount() - c0;
 
         const unsigned long long a1 = bench::allocationCount();
         gTracing = std::find(traced.begin(), traced.end(), std::size_t(i)) != traced.end();
+        bench::recordAllocations(recording);
         const double t2 = threadSeconds();
         layer->gameplay_update(kFrame);
         const double t3 = threadSeconds();
+        bench::recordAllocations(false);
         gTracing = false;
-        const unsigned long long a2 = bench::allocationCount();
+        const unsigned long long loop = bench::allocationCount() - a1;
         p.update.push_back(t3 - t2);
         p.frame.push_back((t1 - t0) + (t3 - t2));
+        ownBefore += copying;
 
-        // Nothing made or freed, no tap and nothing to tell the scene (no hit,
+        // No node or body made, no tap and nothing to tell the scene (no hit,
         // no coin picked up): a frame of plain motion.
-        if (ve::Ref::liveCount() == liveBefore && session.taps() == tapsBefore && reportsOf(*scene) == reportsBefore) {
-            const unsigned long long loop = a2 - a1;
-            ++p.quietFrames;
-            p.quietLoopAllocations += loop;
-            p.quietStepAllocations += stepAllocations;
-            if (loop > 0) {
-                ++p.quietFramesAllocating;
-                if (p.firstAllocatingQuiet.size() < 8) p.firstAllocatingQuiet.push_back(p.update.size() - 1);
-            }
+        const bool spawned = ve::Node::getConstructedCount() != nodesBefore ||
+                             layer->getWorld()->GetBodyCount() > bodiesBefore || session.taps() != tapsBefore ||
+                             reportsOf(*scene) != reportsBefore;
+        (spawned ? p.spawning : p.quiet).push_back(stepAllocations + loop);
+        // Only the sites of quiet frames are kept.
+        if (spawned) bench::gSiteCount = std::min(bench::gSiteCount, sitesBefore);
+        if (!spawned) {
+            p.quietInUpdate += loop;
+            if (stepAllocations + loop > 0 && p.firstAllocatingQuiet.size() < 8)
+                p.firstAllocatingQuiet.push_back(p.update.size() - 1);
         }
     }
+    p.otherThreads = (bench::allAllocationCount() - allBefore) - (bench::allocationCount() - ownBefore);
     p.kills = layer->kills;
     p.completed = scene->reported(GameplayReport::level_completed) > 0;
     return true;
@@ -263,6 +295,26 @@ bool paceLevel(int& frames, double& seconds, bool& completed) {
 }
 
 const char* verdict(bool met) { return met ? "met" : "NOT met"; }
+
+struct Tally {
+    unsigned long long total = 0, most = 0, median = 0;
+    std::size_t allocating = 0;
+    double mean = 0;
+};
+
+Tally tallyOf(std::vector<unsigned long long> perFrame) {
+    Tally t;
+    if (perFrame.empty()) return t;
+    for (unsigned long long n : perFrame) {
+        t.total += n;
+        t.most = std::max(t.most, n);
+        t.allocating += n > 0;
+    }
+    t.mean = double(t.total) / double(perFrame.size());
+    std::sort(perFrame.begin(), perFrame.end());
+    t.median = perFrame[perFrame.size() / 2];
+    return t;
+}
 
 } // namespace
 
@@ -291,11 +343,18 @@ int main() {
     std::printf("  level at %.0f x real time (%d frames in %.3f s of CPU, %s)   target >= %.0f: %s\n", pace,
                 paceFrames, paceSeconds, paceCompleted ? "completed" : "NOT completed", kPaceTarget,
                 verdict(pace >= kPaceTarget));
-    std::printf("  frames of plain motion: %zu; heap allocations in their update: %llu in %zu frames   "
-                "target 0: %s\n",
-                p.quietFrames, p.quietLoopAllocations, p.quietFramesAllocating,
-                verdict(p.quietLoopAllocations == 0));
-    std::printf("    (the rest of the engine's frame allocated %llu times in those frames)\n", p.quietStepAllocations);
+    const Tally quiet = tallyOf(p.quiet), spawning = tallyOf(p.spawning);
+    std::printf("  game-thread heap allocations (malloc, new), whole frames:\n");
+    std::printf("    frames spawning nothing  %5zu frames, %6llu allocations in %zu of them (%llu in the gameplay "
+                "update), most in one %llu   target 0: %s\n",
+                p.quiet.size(), quiet.total, quiet.allocating, p.quietInUpdate, quiet.most, verdict(quiet.total == 0));
+    std::printf("    frames spawning          %5zu frames, %6llu allocations, median %llu, mean %.1f, most %llu\n",
+                p.spawning.size(), spawning.total, spawning.median, spawning.mean, spawning.most);
+    std::printf("    the whole level          %5zu frames, %6llu allocations, %.1f a frame; other threads %llu\n",
+                p.quiet.size() + p.spawning.size(), quiet.total + spawning.total,
+                double(quiet.total + spawning.total) / double(std::max<std::size_t>(1, p.quiet.size() + p.spawning.size())),
+                p.otherThreads);
+    bench::printAllocationSites();
     if (!p.firstAllocatingQuiet.empty()) {
         std::printf("    first such frames:");
         for (std::size_t f : p.firstAllocatingQuiet) std::printf(" %zu", f);

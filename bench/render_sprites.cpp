@@ -1,8 +1,9 @@
 // Cost of one frame of 500 textured 64 × 64 sprites (one picture, so one batch)
-// at 720 × 1280: drawn by the SDL software renderer into an off-screen surface
-// (the headless screenshot path: SDL_RenderGeometry, no GPU), and through the
-// counting backend (scene walk, vertex generation and batching alone).
-// The window build uses a hardware renderer where one exists; not measured here.
+// at 720 × 1280, plain, turned or tinted: drawn by the SDL software renderer
+// into an off-screen surface (the headless screenshot path, no GPU), by SDL's
+// OpenGL renderer off screen (Mesa's software OpenGL without a GPU; skipped
+// where there is none), waited for until the picture is complete, and through
+// the counting backend (scene walk, vertex generation and batching alone).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -54,10 +55,12 @@ ve::Scene* scene(Look look) {
 }
 
 void frames(benchmark::State& state, ve::Renderer& renderer, ve::Scene* s) {
+    auto* sdl = dynamic_cast<ve::SdlRenderer*>(&renderer);
     for (auto _ : state) {
         renderer.beginFrame({0, 0, 0, 255});
         s->visit(renderer, ve::AffineTransform::identity(), true);
         renderer.endFrame();
+        if (sdl) sdl->finishDrawing();
     }
     state.counters["draw_calls"] = double(renderer.getDrawCalls());
     state.counters["sprites"] = kSprites;
@@ -65,18 +68,23 @@ void frames(benchmark::State& state, ve::Renderer& renderer, ve::Scene* s) {
 
 const char* const kLookNames[] = {"plain", "rotated", "tinted+alpha"};
 
-void SoftwareSurface(benchmark::State& state) {
+void pixels(benchmark::State& state, ve::PixelRenderer::Kind kind) {
     Look look = Look(state.range(0));
-    state.SetLabel(std::string("SDL software renderer, 720x1280 surface, ") + kLookNames[look]);
-    auto surface = ve::SurfaceRenderer::create(kWidth, kHeight);
+    state.SetLabel(std::string(kind == ve::PixelRenderer::Kind::OpenGL ? "SDL OpenGL renderer off screen"
+                                                                         : "SDL software renderer, surface") +
+                   ", 720x1280, " + kLookNames[look]);
+    auto surface = ve::PixelRenderer::create(kind, kWidth, kHeight);
     if (!surface) {
-        state.SkipWithError("no software surface");
+        state.SkipWithError("this renderer cannot be made here");
         return;
     }
     ve::Scene* s = scene(look);
     frames(state, *surface, s);
     s->release();
 }
+
+void SoftwareSurface(benchmark::State& state) { pixels(state, ve::PixelRenderer::Kind::Software); }
+void OpenGLOffscreen(benchmark::State& state) { pixels(state, ve::PixelRenderer::Kind::OpenGL); }
 
 void CountingBackend(benchmark::State& state) {
     Look look = Look(state.range(0));
@@ -90,6 +98,7 @@ void CountingBackend(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(SoftwareSurface)->DenseRange(Plain, Tinted)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(OpenGLOffscreen)->DenseRange(Plain, Tinted)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(CountingBackend)->DenseRange(Plain, Tinted)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

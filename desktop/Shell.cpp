@@ -21,7 +21,6 @@
 #include "engine/platform/FileUtils.h"
 #include "core/SPFileModel.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/render/NullRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Window.h"
 
@@ -200,9 +199,9 @@ private:
     RunTrace& trace_;
 };
 
-// Frames in between screenshots are drawn by the counting backend: software
-// drawing costs milliseconds a frame and nobody looks at those pictures.
-int runHeadless(const ShellOptions& options, FrameRecord& record, ve::Renderer& counter,
+// Frames in between screenshots are not drawn at all: nobody looks at those
+// pictures, and drawing never changes what is played.
+int runHeadless(const ShellOptions& options, FrameRecord& record,
                 ve::SurfaceRenderer* surface) {
     ve::Director* director = ve::Director::getInstance();
     const unsigned frames = options.frames ? options.frames : kDefaultHeadlessFrames;
@@ -210,7 +209,7 @@ int runHeadless(const ShellOptions& options, FrameRecord& record, ve::Renderer& 
     for (unsigned n = 0; n < frames; ++n) {
         const unsigned frame = director->getTotalFrames() + 1;
         const bool shot = surface && record.wantsPicture(frame);
-        director->setRenderer(shot ? static_cast<ve::Renderer*>(surface) : &counter);
+        director->setRenderer(shot ? static_cast<ve::Renderer*>(surface) : nullptr);
         director->step(kShellStep);
         record.traced(frame);
         if (director->isQuitRequested()) break;
@@ -523,7 +522,6 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
 
     std::unique_ptr<ve::Window> window;
     std::unique_ptr<ve::SurfaceRenderer> surface;
-    std::unique_ptr<ve::NullRenderer> counter;
     if (options.headless) {
         // A headless run never opens the audio device.
         ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
@@ -532,8 +530,7 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
             surface = ve::SurfaceRenderer::create(options.width, options.height);
             if (!surface) return 1;
         }
-        counter = std::make_unique<ve::NullRenderer>();
-        director->setRenderer(counter.get());
+        director->setRenderer(nullptr);
     } else {
         window = ve::Window::open("velvo", options.width, options.height);
         if (!window) {
@@ -562,9 +559,9 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
     FrameRecord record(options, trace);
     int code = 0;
     if (touring)
-        code = walkTour(tourSteps(), options.tourDir, *counter, *surface);
+        code = walkTour(tourSteps(), options.tourDir, *surface);
     else if (options.headless)
-        code = runHeadless(options, record, *counter, surface.get());
+        code = runHeadless(options, record, surface.get());
     else
         code = runWindowed(options, record, *app, *window, feed);
     recorder.stop();

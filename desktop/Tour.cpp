@@ -445,8 +445,8 @@ const std::vector<TourStep> kSteps = {
 };
 
 // One frame of the game; false when the game asked to quit.
-bool stepFrame(ve::Renderer& counter) {
-    director()->setRenderer(&counter);
+bool stepFrame() {
+    director()->setRenderer(nullptr);  // frames between pictures are not drawn
     director()->step(kShellStep);
     return !director()->isQuitRequested();
 }
@@ -485,7 +485,7 @@ void TourWalk::playWithBot(const BotSettings& settings) {
 
 void TourWalk::stopBot() { bot_.reset(); }
 
-int walkTour(const std::vector<TourStep>& steps, const std::string& dir, ve::Renderer& counter,
+int walkTour(const std::vector<TourStep>& steps, const std::string& dir,
              ve::SurfaceRenderer& surface) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -504,18 +504,18 @@ int walkTour(const std::vector<TourStep>& steps, const std::string& dir, ve::Ren
         for (int waited = 0; !step.reached(walk); ++waited) {
             if (waited >= step.limitFrames) return fail(step, "its screen did not come up in time");
             if (step.drive) step.drive(walk);
-            if (!stepFrame(counter)) return fail(step, "the game quit");
+            if (!stepFrame()) return fail(step, "the game quit");
         }
         for (int i = 0; i < step.settleFrames; ++i) {
             if (step.drive) step.drive(walk);
-            if (!stepFrame(counter)) return fail(step, "the game quit");
+            if (!stepFrame()) return fail(step, "the game quit");
         }
         if (!step.reached(walk)) return fail(step, "its screen went away while it came to rest");
 
         const std::string path = (std::filesystem::path(dir) / (std::string(step.screen) + ".png")).string();
         director()->setRenderer(&surface);
         director()->drawScene();
-        director()->setRenderer(&counter);
+        director()->setRenderer(nullptr);
         if (!surface.saveToFile(path)) return fail(step, "its picture could not be written");
         std::printf("tour: %s.png (frame %u)\n", step.screen, director()->getTotalFrames());
         std::fflush(stdout);

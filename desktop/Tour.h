@@ -109,11 +109,11 @@ private:
 };
 
 // Walks `steps` with the application already launched, stepping the
-// director by 1/60 s with `counter` as the renderer, and draws each picture
+// director by 1/60 s without drawing, and draws each picture
 // with `surface` into `dir` (made if missing). Prints one line per picture on
 // standard output. 0 when every screen was reached; else 1, with the step
 // that failed named on standard error.
-int walkTour(const std::vector<TourStep>& steps, const std::string& dir, ve::Renderer& counter,
+int walkTour(const std::vector<TourStep>& steps, const std::string& dir,
              ve::SurfaceRenderer& surface);
 
 } // namespace velvo

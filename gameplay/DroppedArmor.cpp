@@ -28,4 +28,5 @@ bool DroppedArmor::init(b2World* world, ve::Size size, ARMOR_TYPE kind) {
 void DroppedArmor::prepare() {
     const ArmorLook& look = kLooks[kind_ - 1];
     prepareOutline(look.picture, look.outline, {1.6f, 0.6f, 0.4f, collision::kLoosePart, collision::kDroppedItemMask, 11.5f});
+    settleWhenResting();
 }

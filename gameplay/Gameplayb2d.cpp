@@ -47,12 +47,18 @@ SPPhysicsSprite* spriteOf(b2Fixture* fixture) {
     return reinterpret_cast<SPPhysicsSprite*>(fixture->GetUserData().pointer);
 }
 
-// A flight paired with an object thrown onto some flight; null when the
-// pair is anything else.
+// A flight paired with an object thrown onto some flight, in either order;
+// false when the pair is anything else. Called for every new pair of
+// overlapping boxes in a step, so it casts no more than it must.
 bool flightAndThrown(SPPhysicsSprite* a, SPPhysicsSprite* b, Stairs*& flight, ThrownObject*& thrown) {
     flight = dynamic_cast<Stairs*>(a);
-    thrown = dynamic_cast<ThrownObject*>(b);
-    return flight && thrown;
+    SPPhysicsSprite* other = b;
+    if (!flight) {
+        flight = dynamic_cast<Stairs*>(b);
+        other = a;
+    }
+    thrown = flight ? dynamic_cast<ThrownObject*>(other) : nullptr;
+    return thrown != nullptr;
 }
 
 void scaleToWidth(ve::Sprite* sprite, float width) {
@@ -155,8 +161,7 @@ bool Gameplayb2d::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
     if (a && b) {
         Stairs* flight = nullptr;
         ThrownObject* thrown = nullptr;
-        if (flightAndThrown(a, b, flight, thrown) || flightAndThrown(b, a, flight, thrown))
-            return thrown->getFlight() == flight;
+        if (flightAndThrown(a, b, flight, thrown)) return thrown->getFlight() == flight;
     }
     return SPPhysicsLayer::ShouldCollide(fixtureA, fixtureB);
 }

@@ -3,12 +3,20 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "physics/PhysicsUnits.h"
 
 namespace {
 
 constexpr const char* kShapeFile = "physics/guns2.plist";
+// The gameplay layer steps the world by a fixed sixtieth of a second.
+constexpr float kStepSeconds = 1.0f / 60.0f;
+// Approach speeds, in steps of the body's own fall, below which it does not bounce.
+constexpr float kRestingFallSteps = 2.0f;
 
 } // namespace
 
@@ -79,4 +87,11 @@ void ThrownObject::prepareOutline(const std::string& texture, const std::string&
         fixture->SetFilterData(filter);
     }
     body->ResetMassData();
+}
+
+void ThrownObject::settleWhenResting() {
+    if (!body || !World) return;
+    const float stepFall = World->GetGravity().Length() * std::fabs(body->GetGravityScale()) * kStepSeconds;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        fixture->SetRestitutionThreshold(std::max(fixture->GetRestitutionThreshold(), kRestingFallSteps * stepFall));
 }

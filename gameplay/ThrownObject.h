@@ -62,6 +62,13 @@ protected:
     // this object. A shape the file lacks leaves the body without fixtures.
     void prepareOutline(const std::string& texture, const std::string& shape, const OutlineRecipe& recipe);
 
+    // Lets the body come to rest where it lands. Its gravity is scaled up so
+    // far that one step's fall is faster than Box2D's default bounce
+    // threshold: a resting piece would bounce off its flight every step and
+    // never sleep. Its fixtures bounce only above two steps' fall instead, a
+    // rebound of under a pixel. Call after the fixtures are made.
+    void settleWhenResting();
+
     // Shows `texture` scaled uniformly to the requested width (or height), or
     // a blank box of the requested size when the picture is missing.
     void showPicture(const char* texture, bool fitHeight);

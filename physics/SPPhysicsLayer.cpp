@@ -115,8 +115,12 @@ void SPPhysicsLayer::synchroniseBodies() {
                 layerTransforms();
                 inLayer = worldToLayer.apply(parent->getNodeToWorldTransform().apply(inLayer));
             }
-            b->SetTransform(physics_units::toMetres(inLayer),
-                            physics_units::bodyAngleFromRotation(sprite->getRotation()));
+            // Only when the sprite moved or turned: a transform set is a
+            // broad-phase update and a search for new contacts in the next
+            // step, and most of these sprites (the flights) stand still.
+            const b2Vec2 position = physics_units::toMetres(inLayer);
+            const float angle = physics_units::bodyAngleFromRotation(sprite->getRotation());
+            if (!(b->GetPosition() == position) || b->GetAngle() != angle) b->SetTransform(position, angle);
         } else {
             ve::Vec2 inParent = physics_units::toPoints(b->GetPosition());
             if (nested) {

@@ -2,6 +2,9 @@
 
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,14 @@ void SpContactListener::BeginContact(b2Contact* contact) { began_contacts.push_b
 void SpContactListener::EndContact(b2Contact* contact) {
     if (discard_end_reports) return;
     ended_contacts.push_back(recordOf(contact));
+}
+
+void SpContactListener::PreSolve(b2Contact* contact, const b2Manifold*) { useLargerRestitutionThreshold(contact); }
+
+void SpContactListener::useLargerRestitutionThreshold(b2Contact* contact) {
+    const float wanted =
+        std::max(contact->GetFixtureA()->GetRestitutionThreshold(), contact->GetFixtureB()->GetRestitutionThreshold());
+    if (contact->GetRestitutionThreshold() != wanted) contact->SetRestitutionThreshold(wanted);
 }
 
 bool SpContactListener::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {

@@ -16,7 +16,12 @@ public:
 
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
-    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {}
+    // Applies useLargerRestitutionThreshold to every touching contact.
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+    // The contact bounces only above the larger of its two fixtures'
+    // restitution thresholds (Box2D's own mixing takes the smaller), so a
+    // piece that asks to come to rest does so on whatever it lands on.
+    static void useLargerRestitutionThreshold(b2Contact* contact);
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {}
     // Box2D's standard rule: group index first, then category/mask both ways.
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;

@@ -1,40 +1,112 @@
 #pragma once
-// Counts heap allocations by replacing the global allocation functions.
-// Include this header in exactly one source file of a benchmark executable;
-// read allocationCount() before and after the code being measured.
-// Only the thread that started the program is counted: background work (the
-// network-time retries, picture decoding) allocates on its own threads at
-// moments that have nothing to do with the frame being measured.
-#include <pthread.h>
+// Counts heap allocations by replacing the C allocation functions (malloc,
+// calloc, realloc and the aligned ones) for the whole process: operator new
+// reaches them too, and so does every library (Box2D's b2Alloc, SDL, zlib),
+// on every thread. Include this header in exactly one source file of a
+// benchmark executable; read a count before and after the code measured.
+//
+// allocationCount() is the calling thread's own count (the game thread's, in
+// a frame), allAllocationCount() every thread's: background work (network-time
+// retries, picture decoding, the settings writer) allocates on threads of its
+// own at moments that have nothing to do with the frame being measured.
+#include <execinfo.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+
+extern "C" {
+// glibc's own allocator, under the names it exports for exactly this use.
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+}
 
 namespace bench {
-inline std::atomic<unsigned long long> gAllocations{0};
-inline const pthread_t gCountedThread = pthread_self();
-inline unsigned long long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
-inline void countAllocation() {
-    if (pthread_equal(pthread_self(), gCountedThread)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+
+// Initial-exec: reading it never allocates (no lazily made thread storage).
+inline thread_local unsigned long long tAllocations __attribute__((tls_model("initial-exec"))) = 0;
+inline std::atomic<unsigned long long> gAllAllocations{0};
+
+inline unsigned long long allocationCount() { return tAllocations; }
+inline unsigned long long allAllocationCount() { return gAllAllocations.load(std::memory_order_relaxed); }
+
+// While the calling thread records, the call stack of each of its allocations
+// is kept (the first kMaxSites), to be printed with printAllocationSites():
+// addresses in the benchmark itself resolve with `addr2line -fC -e BENCH`.
+inline thread_local bool tRecording __attribute__((tls_model("initial-exec"))) = false;
+inline thread_local bool tInRecord __attribute__((tls_model("initial-exec"))) = false;
+constexpr int kMaxSites = 4096, kSiteDepth = 12;
+struct AllocationSite {
+    void* frames[kSiteDepth];
+    int depth;
+};
+inline AllocationSite gSites[kMaxSites];
+inline int gSiteCount = 0;
+
+inline void recordAllocations(bool on) {
+    if (on) {
+        // The unwinder loads what it needs on its first use, before anything is recorded.
+        void* warm[2];
+        backtrace(warm, 2);
+    }
+    tRecording = on;
 }
+
+inline void countAllocation() {
+    ++tAllocations;
+    gAllAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (tRecording && !tInRecord && gSiteCount < kMaxSites) {
+        tInRecord = true;
+        AllocationSite& site = gSites[gSiteCount++];
+        site.depth = backtrace(site.frames, kSiteDepth);
+        tInRecord = false;
+    }
+}
+
+inline void printAllocationSites() {
+    for (int i = 0; i < gSiteCount; ++i) {
+        std::printf("    allocation %d:\n", i + 1);
+        std::fflush(stdout);
+        // Frame 0 and 1 are the counter and the allocation function.
+        backtrace_symbols_fd(gSites[i].frames + 2, gSites[i].depth - 2, 1);
+    }
+}
+
 } // namespace bench
 
-// Both halves are replaced together; the compiler's pairing check cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+extern "C" {
 
-void* operator new(std::size_t size) {
+void* malloc(std::size_t size) {
     bench::countAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* calloc(std::size_t count, std::size_t size) {
     bench::countAllocation();
-    return std::malloc(size ? size : 1);
+    return __libc_calloc(count, size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* realloc(void* p, std::size_t size) {
+    bench::countAllocation();
+    return __libc_realloc(p, size);
+}
+void free(void* p) { __libc_free(p); }
+void* memalign(std::size_t alignment, std::size_t size) {
+    bench::countAllocation();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    bench::countAllocation();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    bench::countAllocation();
+    void* p = __libc_memalign(alignment, size);
+    if (!p && size) return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+} // extern "C"

@@ -117,10 +117,15 @@ struct ActionManager::Impl {
     }
 };
 
+// Room for the targets of a busy moment (smoke puffs, drops, labels, each
+// with its own tweens), so that compacting after one never grows a list.
+constexpr std::size_t kTargetRoom = 256;
+
 ActionManager::ActionManager() : impl_(std::make_unique<Impl>()) {
-    impl_->elements.reserve(64);
-    impl_->pendingRelease.reserve(64);
-    impl_->releasing.reserve(64);
+    impl_->elements.reserve(kTargetRoom);
+    impl_->spare.reserve(kTargetRoom);
+    impl_->pendingRelease.reserve(kTargetRoom);
+    impl_->releasing.reserve(kTargetRoom);
 }
 
 ActionManager::~ActionManager() { removeAllActions(); }

@@ -14,11 +14,38 @@ namespace ve {
 namespace {
 
 constexpr std::size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + std::size_t(1);
+// A solid rectangle is trimmed against the later ones at most this many
+// times over: each pass can only uncover what an earlier trim made reachable.
+constexpr int kTrimPasses = 4;
 
 BatchRenderer::PixelRect intersect(const BatchRenderer::PixelRect& a, const BatchRenderer::PixelRect& b) {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Two triangles over the four corners of an axis-aligned rectangle, in any
+// order: each corner shares its x with one other corner and its y with another.
+bool isAxisAlignedRectangle(const Vertex* v) {
+    float xs[2] = {v[0].pos.x, v[0].pos.x}, ys[2] = {v[0].pos.y, v[0].pos.y};
+    for (int i = 1; i < 4; ++i) {
+        xs[0] = std::min(xs[0], v[i].pos.x), xs[1] = std::max(xs[1], v[i].pos.x);
+        ys[0] = std::min(ys[0], v[i].pos.y), ys[1] = std::max(ys[1], v[i].pos.y);
+    }
+    int corners = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool onX = v[i].pos.x == xs[0] || v[i].pos.x == xs[1];
+        const bool onY = v[i].pos.y == ys[0] || v[i].pos.y == ys[1];
+        if (!onX || !onY) return false;
+        corners |= 1 << ((v[i].pos.x == xs[1] ? 1 : 0) + (v[i].pos.y == ys[1] ? 2 : 0));
+    }
+    return corners == 0xF;
+}
+
+bool oneColour(const Vertex* v, std::size_t count) {
+    for (std::size_t i = 1; i < count; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    return true;
 }
 
 } // namespace
@@ -32,14 +59,18 @@ BatchRenderer::TargetFrame BatchRenderer::mainFrame() const {
         frame.sx = out.width / design.width;
         frame.sy = out.height / design.height;
         frame.heightPoints = design.height;
+        frame.widthPoints = design.width;
     }
+    frame.bounds = {0, 0, out.width, out.height};
     return frame;
 }
 
 void BatchRenderer::beginFrame(Color4B clearColor) {
     if (targets_.size() > 1) log("Renderer: %zu render targets left open at frame start", targets_.size() - 1);
+    items_.clear();
     vertices_.clear();
     indices_.clear();
+    itemClips_.clear();
     // Keep the main frame's clip storage: no allocation per frame.
     targets_.resize(1);
     std::vector<PixelRect> clips = std::move(targets_[0].clips);
@@ -48,10 +79,24 @@ void BatchRenderer::beginFrame(Color4B clearColor) {
     targets_[0].clips = std::move(clips);
     drawCalls_ = 0;
     triangles_ = 0;
+    dropped_ = 0;
     backendSetTarget(nullptr);
     backendSetClip(nullptr);
     backendClip_.reset();
     backendBeginFrame(clearColor);
+    if (drawsTheClear()) {
+        // Targets hold premultiplied pixels, so the fill is premultiplied too.
+        auto premultiplied = [a = clearColor.a](uint8_t c) { return static_cast<uint8_t>((c * a + 127) / 255); };
+        const Color4B fill(premultiplied(clearColor.r), premultiplied(clearColor.g), premultiplied(clearColor.b),
+                           clearColor.a);
+        const Box& b = top().bounds;
+        const Vertex corners[4] = {{{b.x0, b.y1}, fill, {0, 1}}, {{b.x1, b.y1}, fill, {1, 1}},
+                                   {{b.x0, b.y0}, fill, {0, 0}}, {{b.x1, b.y0}, fill, {1, 0}}};
+        vertices_.insert(vertices_.end(), corners, corners + 4);
+        static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+        indices_.insert(indices_.end(), kQuad, kQuad + 6);
+        items_.push_back({nullptr, BlendMode::None, -1, 0, 4, 0, 6, b, true, true, false});
+    }
 }
 
 void BatchRenderer::endFrame() {
@@ -72,6 +117,12 @@ Vec2 BatchRenderer::worldToPixel(Vec2 world) const {
     return {world.x * f.sx, (f.heightPoints - world.y) * f.sy};
 }
 
+Rect BatchRenderer::getVisibleRect() const {
+    const TargetFrame& f = top();
+    if (f.widthPoints <= 0 || f.heightPoints <= 0) return Renderer::getVisibleRect();
+    return {0, 0, f.widthPoints, f.heightPoints};
+}
+
 void BatchRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
                                   const uint16_t* indices, std::size_t indexCount, BlendMode blend) {
     if (vertexCount == 0 || indexCount < 3) return;
@@ -80,21 +131,32 @@ void BatchRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, st
         log("Renderer: a draw of %zu vertices is more than one batch holds; skipped", vertexCount);
         return;
     }
-    if (texture != batchTexture_ || blend != batchBlend_ || vertices_.size() + vertexCount > kMaxBatchVertices)
-        flush();
-    syncClip();
-    batchTexture_ = texture;
-    batchBlend_ = blend;
-
     const TargetFrame& f = top();
-    auto base = static_cast<uint16_t>(vertices_.size());
+    Item item{texture, blend, -1, uint32_t(vertices_.size()), uint32_t(vertexCount), uint32_t(indices_.size()), 0,
+              {}, false, false, false};
+    if (!f.clips.empty()) {
+        if (itemClips_.empty() || !(itemClips_.back() == f.clips.back())) itemClips_.push_back(f.clips.back());
+        item.clip = int(itemClips_.size()) - 1;
+    }
+    Box& box = item.box;
+    box = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+           std::numeric_limits<float>::lowest()};
     for (std::size_t i = 0; i < vertexCount; ++i) {
         Vertex v = vertices[i];
         v.pos = {v.pos.x * f.sx, (f.heightPoints - v.pos.y) * f.sy};
+        box.x0 = std::min(box.x0, v.pos.x), box.x1 = std::max(box.x1, v.pos.x);
+        box.y0 = std::min(box.y0, v.pos.y), box.y1 = std::max(box.y1, v.pos.y);
         vertices_.push_back(v);
     }
     std::size_t whole = indexCount - indexCount % 3;
-    for (std::size_t i = 0; i < whole; ++i) indices_.push_back(static_cast<uint16_t>(base + indices[i]));
+    for (std::size_t i = 0; i < whole; ++i) indices_.push_back(indices[i]);
+    item.indexCount = uint32_t(whole);
+    const Vertex* mapped = vertices_.data() + item.firstVertex;
+    item.solidRect = !texture && vertexCount == 4 && whole == 6 && oneColour(mapped, 4) && isAxisAlignedRectangle(mapped);
+    item.opaque = item.solidRect && (blend == BlendMode::None ||
+                                     ((blend == BlendMode::Normal || blend == BlendMode::NonPremultiplied) &&
+                                      mapped[0].color.a == 255));
+    items_.push_back(item);
 }
 
 void BatchRenderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices, std::size_t vertexCount,
@@ -109,25 +171,133 @@ void BatchRenderer::drawTriangleStrip(Texture2D* texture, const Vertex* vertices
     drawTriangles(texture, vertices, vertexCount, stripIndices_.data(), stripIndices_.size(), blend);
 }
 
-void BatchRenderer::flush() {
-    if (!indices_.empty()) {
-        backendDraw(batchTexture_, batchBlend_, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
-        ++drawCalls_;
-        ++totalDrawCalls_;
-        triangles_ += indices_.size() / 3;
+BatchRenderer::Box BatchRenderer::clipBoxOf(const Item& item) const {
+    Box b = top().bounds;
+    if (item.clip >= 0) {
+        const PixelRect& c = itemClips_[std::size_t(item.clip)];
+        b = {std::max(b.x0, float(c.x)), std::max(b.y0, float(c.y)), std::min(b.x1, float(c.x + c.w)),
+             std::min(b.y1, float(c.y + c.h))};
     }
-    vertices_.clear();
-    indices_.clear();
+    return b;
 }
 
-void BatchRenderer::syncClip() {
-    const TargetFrame& f = top();
-    std::optional<PixelRect> wanted;
-    if (!f.clips.empty()) wanted = f.clips.back();
-    if (wanted == backendClip_) return;
-    flush();
-    backendSetClip(wanted ? &*wanted : nullptr);
-    backendClip_ = wanted;
+namespace {
+
+// The pixels a box may touch, whole.
+inline float lowEdge(float v) { return std::floor(v); }
+inline float highEdge(float v) { return std::ceil(v); }
+
+} // namespace
+
+// Walks the pending draws from the front (last drawn) to the back, keeping the
+// boxes of opaque solid rectangles seen so far: whatever lies wholly inside
+// one of them is overwritten later, and so is the strip of a solid rectangle
+// that one of them spans from edge to edge. Only whole pixels count as
+// covered, so the picture stays the same whatever the backend's rounding.
+void BatchRenderer::dropHidden() {
+    occluders_.clear();
+    for (std::size_t i = items_.size(); i-- > 0;) {
+        Item& item = items_[i];
+        const Box clip = clipBoxOf(item);
+        const Box seen{std::max(item.box.x0, clip.x0), std::max(item.box.y0, clip.y0),
+                       std::min(item.box.x1, clip.x1), std::min(item.box.y1, clip.y1)};
+        bool hidden = seen.empty();
+        for (std::size_t k = 0; k < occluders_.size() && !hidden; ++k) {
+            const Box& o = occluders_[k];
+            hidden = lowEdge(seen.x0) >= o.x0 && highEdge(seen.x1) <= o.x1 && lowEdge(seen.y0) >= o.y0 &&
+                     highEdge(seen.y1) <= o.y1;
+        }
+        if (hidden) {
+            item.dropped = true;
+            ++dropped_;
+            continue;
+        }
+        const std::size_t occludersBefore = occluders_.size();
+        if (item.opaque) {
+            // The whole pixels it is sure to cover.
+            const Box covered{highEdge(seen.x0), highEdge(seen.y0), lowEdge(seen.x1), lowEdge(seen.y1)};
+            if (!covered.empty()) occluders_.push_back(covered);
+        }
+        if (item.solidRect) trimBehind(item, occludersBefore);
+    }
+}
+
+// Shrinks a solid rectangle to what the first `occluderCount` occluders
+// (all drawn after it) leave of it, where one of them spans it edge to edge.
+void BatchRenderer::trimBehind(Item& item, std::size_t occluderCount) {
+    Box r = item.box;
+    for (int pass = 0; pass < kTrimPasses; ++pass) {
+        const Box before = r;
+        for (std::size_t k = 0; k < occluderCount; ++k) {
+            const Box& o = occluders_[k];
+            if (o.x0 <= lowEdge(r.x0) && o.x1 >= highEdge(r.x1)) {  // spans its width
+                if (o.y0 <= lowEdge(r.y0) && o.y1 > r.y0) r.y0 = std::min(r.y1, o.y1);
+                if (o.y1 >= highEdge(r.y1) && o.y0 < r.y1) r.y1 = std::max(r.y0, o.y0);
+            }
+            if (o.y0 <= lowEdge(r.y0) && o.y1 >= highEdge(r.y1)) {  // spans its height
+                if (o.x0 <= lowEdge(r.x0) && o.x1 > r.x0) r.x0 = std::min(r.x1, o.x1);
+                if (o.x1 >= highEdge(r.x1) && o.x0 < r.x1) r.x1 = std::max(r.x0, o.x0);
+            }
+        }
+        if (r.x0 == before.x0 && r.y0 == before.y0 && r.x1 == before.x1 && r.y1 == before.y1) break;
+    }
+    if (r.empty()) {
+        item.dropped = true;
+        ++dropped_;
+        return;
+    }
+    Vertex* v = vertices_.data() + item.firstVertex;
+    for (int i = 0; i < 4; ++i) {
+        v[i].pos.x = v[i].pos.x == item.box.x0 ? r.x0 : r.x1;
+        v[i].pos.y = v[i].pos.y == item.box.y0 ? r.y0 : r.y1;
+    }
+    item.box = r;
+}
+
+void BatchRenderer::flush() {
+    if (dropsHidden_) dropHidden();
+    auto send = [this](Texture2D* texture, BlendMode blend) {
+        if (batchIndices_.empty()) return;
+        backendDraw(texture, blend, batchVertices_.data(), batchVertices_.size(), batchIndices_.data(),
+                    batchIndices_.size());
+        ++drawCalls_;
+        ++totalDrawCalls_;
+        triangles_ += batchIndices_.size() / 3;
+        batchVertices_.clear();
+        batchIndices_.clear();
+    };
+    Texture2D* texture = nullptr;
+    BlendMode blend = BlendMode::Normal;
+    int clip = -1;
+    for (const Item& item : items_) {
+        if (item.dropped) continue;
+        const bool sameClip = clip == item.clip || (clip >= 0 && item.clip >= 0 && itemClips_[std::size_t(clip)] ==
+                                                                                     itemClips_[std::size_t(item.clip)]);
+        if (item.texture != texture || item.blend != blend || !sameClip ||
+            batchVertices_.size() + item.vertexCount > kMaxBatchVertices)
+            send(texture, blend);
+        // The backend is given a clip only where it changes between draws.
+        std::optional<PixelRect> wanted;
+        if (item.clip >= 0) wanted = itemClips_[std::size_t(item.clip)];
+        if (wanted != backendClip_) {
+            send(texture, blend);
+            backendSetClip(wanted ? &*wanted : nullptr);
+            backendClip_ = wanted;
+        }
+        texture = item.texture;
+        blend = item.blend;
+        clip = item.clip;
+        const auto base = static_cast<uint16_t>(batchVertices_.size());
+        batchVertices_.insert(batchVertices_.end(), vertices_.begin() + item.firstVertex,
+                              vertices_.begin() + item.firstVertex + item.vertexCount);
+        for (uint32_t i = 0; i < item.indexCount; ++i)
+            batchIndices_.push_back(static_cast<uint16_t>(base + indices_[item.firstIndex + i]));
+    }
+    send(texture, blend);
+    items_.clear();
+    vertices_.clear();
+    indices_.clear();
+    itemClips_.clear();
 }
 
 void BatchRenderer::pushClip(const Rect& worldRect) {
@@ -163,6 +333,8 @@ void BatchRenderer::pushTarget(RenderTexture* target) {
     frame.sx = texture->getPixelsWide() / points.width;
     frame.sy = texture->getPixelsHigh() / points.height;
     frame.heightPoints = points.height;
+    frame.widthPoints = points.width;
+    frame.bounds = {0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh())};
     targets_.push_back(frame);
     backendSetTarget(target);
     backendSetClip(nullptr);

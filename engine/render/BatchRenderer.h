@@ -1,9 +1,16 @@
 #pragma once
-// The batching half of every renderer. Consecutive draws that share texture,
-// blend mode, clip and target are gathered into one buffer (already mapped to
-// output pixels) and handed to the backend as one call when any of those
-// changes, when the buffer is full, or at endFrame. Backends implement the
-// protected hooks; getDrawCalls() counts the hook calls that drew something.
+// The batching half of every renderer. Draws are gathered per render target
+// (already mapped to output pixels) and handed to the backend when the target
+// changes, when it is cleared, or at endFrame: consecutive draws that share
+// texture, blend mode and clip go out as one call (split where a batch would
+// overflow 16-bit indices). Backends implement the protected hooks;
+// getDrawCalls() counts the hook calls that drew something.
+//
+// A backend that makes pixels also lets the batcher drop what cannot show
+// (setDropsHiddenDraws): draws outside the target or their clip, draws that
+// a later opaque solid rectangle covers completely, and the covered strips
+// of solid rectangles themselves (a flight's floor block behind the flights
+// below it). The picture is the same to the pixel; only the work differs.
 //
 // World points map to pixels by the output size / design size ratio, y flipped
 // (world y up, pixel y down). The design size is the director's win size read at
@@ -49,13 +56,30 @@ public:
 
     // The pixel a world point falls on in the current target (tests, input).
     Vec2 worldToPixel(Vec2 world) const;
+    // The world rectangle the current target shows.
+    Rect getVisibleRect() const override;
+
+    // Off by default; see the header comment. Draws dropped since beginFrame()
+    // (whole draws, not the trimmed strips) are counted.
+    void setDropsHiddenDraws(bool drops) { dropsHidden_ = drops; }
+    // With hidden draws dropped: the frame's clear is drawn as the first solid
+    // rectangle of the frame, so that only what nothing covers is cleared (a
+    // backend whose clear costs as much as a fill). backendBeginFrame then
+    // need not clear.
+    void setClearsByDrawing(bool clears) { clearsByDrawing_ = clears; }
+    bool dropsHiddenDraws() const { return dropsHidden_; }
+    std::size_t getDroppedDraws() const { return dropped_; }
 
 protected:
     BatchRenderer() = default;
+    // Whether this frame's clear is drawn by the batcher (setClearsByDrawing)
+    // rather than by backendBeginFrame.
+    bool drawsTheClear() const { return dropsHidden_ && clearsByDrawing_; }
 
     // ---- backend hooks; vertices arrive in output pixels ----
     virtual Size outputPixelSize() const = 0;
-    // Clear the main output and start a frame.
+    // Clear the main output (unless the clear is drawn, setClearsByDrawing)
+    // and start a frame.
     virtual void backendBeginFrame(Color4B clearColor) = 0;
     // Everything has been flushed: present or finish.
     virtual void backendEndFrame() = 0;
@@ -71,29 +95,54 @@ protected:
     virtual void backendClear(Color4B color) = 0;
 
 private:
+    // A box in output pixels, x right and y down.
+    struct Box {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
     struct TargetFrame {
         RenderTexture* target = nullptr;  // null: main output
-        float sx = 1, sy = 1, heightPoints = 0;
+        float sx = 1, sy = 1, heightPoints = 0, widthPoints = 0;
+        Box bounds;                       // the target's pixels
         std::vector<PixelRect> clips;
     };
+    // One draw waiting for its target to be flushed.
+    struct Item {
+        Texture2D* texture;
+        BlendMode blend;
+        int clip;                  // index into itemClips_, −1 = none
+        uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+        Box box;                   // bounding box of its vertices
+        bool solidRect;            // untextured axis-aligned rectangle of one colour (4 vertices)
+        bool opaque;               // a solidRect that overwrites what it covers
+        bool dropped;
+    };
     void flush();
+    void dropHidden();
+    void trimBehind(Item& item, std::size_t occluderCount);
     TargetFrame& top() { return targets_.back(); }
     const TargetFrame& top() const { return targets_.back(); }
-    // Hands the current clip to the backend when it differs from the one the
-    // backend has; clip changes with no draw in between cost nothing.
-    void syncClip();
     TargetFrame mainFrame() const;
+    Box clipBoxOf(const Item& item) const;
 
     std::vector<TargetFrame> targets_{TargetFrame{}};
     Size designSize_;
-    // The pending batch.
-    Texture2D* batchTexture_ = nullptr;
-    BlendMode batchBlend_ = BlendMode::Normal;
-    std::optional<PixelRect> backendClip_;  // what the backend was last given
+    bool dropsHidden_ = false;
+    bool clearsByDrawing_ = false;
+    // The pending draws of the current target, their vertices (output pixels)
+    // and indices (relative to each draw's first vertex), and the clips they
+    // were made under.
+    std::vector<Item> items_;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
+    std::vector<PixelRect> itemClips_;
+    std::vector<Box> occluders_;
+    // One batch as it goes to the backend.
+    std::vector<Vertex> batchVertices_;
+    std::vector<uint16_t> batchIndices_;
+    std::optional<PixelRect> backendClip_;  // what the backend was last given
     std::vector<uint16_t> stripIndices_;
-    std::size_t drawCalls_ = 0, totalDrawCalls_ = 0, triangles_ = 0;
+    std::size_t drawCalls_ = 0, totalDrawCalls_ = 0, triangles_ = 0, dropped_ = 0;
 };
 
 } // namespace ve

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <zlib.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,35 +21,6 @@ uint8_t unpremultiply(uint8_t c, uint8_t a) {
     if (a == 0) return 0;
     unsigned v = (unsigned(c) * 255u + a / 2u) / a;
     return static_cast<uint8_t>(v > 255u ? 255u : v);
-}
-
-// An SDL stream that appends everything written to `out` (which must outlive
-// it); closing it frees only the stream.
-SDL_RWops* memorySink(std::string& out) {
-    SDL_RWops* ops = SDL_AllocRW();
-    if (!ops) return nullptr;
-    ops->type = SDL_RWOPS_UNKNOWN;
-    ops->hidden.unknown.data1 = &out;
-    ops->size = [](SDL_RWops* self) -> Sint64 {
-        return Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-    };
-    // Only "where am I" is answered: the encoder writes straight through.
-    ops->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
-        const Sint64 end = Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-        if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return end;
-        if (whence == RW_SEEK_SET && offset == end) return end;
-        return SDL_SetError("memory sink: cannot seek");
-    };
-    ops->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    ops->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    ops->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return ops;
 }
 
 } // namespace
@@ -86,35 +60,102 @@ bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string
 
 void endDecoderThread() { SDL_TLSCleanup(); }
 
+namespace {
+
+void putBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, std::size_t size) {
+    putBigEndian(out, uint32_t(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    putBigEndian(out, uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
+}
+
+} // namespace
+
+namespace {
+
+// Buffers a picture passes through on its way to a file, kept from one
+// screenshot to the next: fresh ones of this size are page faults first.
+thread_local std::vector<uint8_t> tFiltered;
+
+// Row filter type 1 ("Sub"): each byte less the one four to its left.
+// Flat colour becomes runs of zeros, which even the fastest deflate packs
+// tightly.
+constexpr uint8_t kSubFilter = 1;
+
+// Premultiplied RGBA8 pixels as the bytes of a PNG file with straight alpha.
+bool encode(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& out) {
+    const std::size_t row = std::size_t(width) * 4;
+    tFiltered.resize((row + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = rgba + row * y;
+        uint8_t* line = tFiltered.data() + (row + 1) * y;
+        line[0] = kSubFilter;
+        uint8_t left[4] = {0, 0, 0, 0};
+        for (std::size_t i = 0; i < row; i += 4) {
+            uint8_t px[4] = {in[i], in[i + 1], in[i + 2], in[i + 3]};
+            if (px[3] != 255)
+                for (int k = 0; k < 3; ++k) px[k] = unpremultiply(px[k], px[3]);
+            for (int k = 0; k < 4; ++k) {
+                line[1 + i + k] = static_cast<uint8_t>(px[k] - left[k]);
+                left[k] = px[k];
+            }
+        }
+    }
+    // Runs only: the fastest deflate there is, and as tight as any on flat colour.
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.assign(kSignature, kSignature + 8);
+    uint8_t header[13];
+    const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<uint8_t>(uint32_t(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(uint32_t(height) >> (24 - 8 * i));
+    }
+    std::memcpy(header + 8, rest, 5);
+    putChunk(out, "IHDR", header, sizeof header);
+    // The image data chunk is packed in place: length, type, data, check.
+    const std::size_t chunkAt = out.size();
+    out.resize(chunkAt + 8 + deflateBound(&z, uLong(tFiltered.size())));
+    z.next_in = tFiltered.data();
+    z.avail_in = uInt(tFiltered.size());
+    z.next_out = out.data() + chunkAt + 8;
+    z.avail_out = uInt(out.size() - chunkAt - 8);
+    const bool packedAll = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const std::size_t packed = z.total_out;
+    deflateEnd(&z);
+    if (!packedAll) return false;
+    out.resize(chunkAt + 8 + packed);
+    std::vector<uint8_t> length;
+    putBigEndian(length, uint32_t(packed));
+    std::memcpy(out.data() + chunkAt, length.data(), 4);
+    std::memcpy(out.data() + chunkAt + 4, "IDAT", 4);
+    putBigEndian(out, uint32_t(crc32(0, out.data() + chunkAt + 4, uInt(packed + 4))));
+    putChunk(out, "IEND", nullptr, 0);
+    return true;
+}
+
+} // namespace
+
 bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < std::size_t(width) * height * 4) {
         log("image: nothing to save to %s (%dx%d)", path.c_str(), width, height);
         return false;
     }
-    std::vector<uint8_t> straight(rgba.begin(), rgba.begin() + std::size_t(width) * height * 4);
-    for (std::size_t i = 0; i < straight.size(); i += 4) {
-        uint8_t a = straight[i + 3];
-        if (a == 255) continue;
-        for (int k = 0; k < 3; ++k) straight[i + k] = unpremultiply(straight[i + k], a);
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), width, height, 32, width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        log("image: cannot save %s: %s", path.c_str(), SDL_GetError());
+    thread_local std::vector<uint8_t> png;
+    if (!encode(width, height, rgba.data(), png)) {
+        log("image: cannot encode %s", path.c_str());
         return false;
     }
-    // Encoded in memory first, then replaced like every other file we write
-    // (temporary, fsync, rename, fsync of the folder).
-    std::string encoded;
-    SDL_RWops* sink = memorySink(encoded);
-    const bool ok = sink && IMG_SavePNG_RW(surface, sink, 1) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        log("image: cannot save %s: %s", path.c_str(), sink ? IMG_GetError() : SDL_GetError());
-        return false;
-    }
+    // Replaced like every other file we write (temporary, fsync, rename,
+    // fsync of the folder), so a reader never sees a half-written picture.
     std::string error;
-    if (!FileUtils::getInstance()->writeFileAtomically(path, encoded, &error)) {
+    if (!FileUtils::getInstance()->writeFileAtomically(path, std::string(png.begin(), png.end()), &error)) {
         log("image: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }

@@ -80,6 +80,7 @@ public:
     Texture2D* getTexture();
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    Rect getDrawBounds() const override { return Rect(Vec2(), contentSize_); }
 
 protected:
     template <class T, class... Args> friend T* createObject(Args&&... args);

@@ -48,6 +48,7 @@ public:
     bool saveToFile(const std::string& path) const;
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    Rect getDrawBounds() const override { return Rect(Vec2(), contentSize_); }
 
     // Backend-owned drawing surface (like Texture2D::backendHandle).
     void* backendTarget = nullptr;

@@ -1,6 +1,13 @@
 #include "engine/render/Renderer.h"
 
+#include <limits>
+
 namespace ve {
+
+Rect Renderer::getVisibleRect() const {
+    constexpr float kHuge = std::numeric_limits<float>::max() / 4;
+    return {-kHuge, -kHuge, 2 * kHuge, 2 * kHuge};
+}
 
 void drawQuad(Renderer& renderer, Texture2D* texture, const AffineTransform& transform, const Size& size,
               Color4B color, BlendMode blend, Vec2 uvTopLeft, Vec2 uvBottomRight) {

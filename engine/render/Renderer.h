@@ -64,6 +64,9 @@ public:
     // True when drawing produces pixels that can be read back (render textures,
     // screenshots); the counting backend answers false.
     virtual bool producesPixels() const { return false; }
+    // The world rectangle the current target shows: nodes wholly outside it
+    // need not be drawn. A renderer that does not know shows everything.
+    virtual Rect getVisibleRect() const;
 };
 
 // Two triangles covering `size` points of node space (origin at the node's

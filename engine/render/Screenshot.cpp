@@ -8,7 +8,7 @@
 
 namespace ve {
 
-bool saveScreenshot(SurfaceRenderer& surface, const std::string& path) {
+bool saveScreenshot(PixelRenderer& surface, const std::string& path) {
     Director* director = Director::getInstance();
     Renderer* previous = director->getRenderer();
     director->setRenderer(&surface);

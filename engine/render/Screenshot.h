@@ -7,12 +7,12 @@
 
 namespace ve {
 
-class SurfaceRenderer;
+class PixelRenderer;
 
 // Draws the director's running scene into `surface` (the director's own
 // renderer is put back afterwards) and writes it as a PNG. False (logged) on
 // failure.
-bool saveScreenshot(SurfaceRenderer& surface, const std::string& path);
+bool saveScreenshot(PixelRenderer& surface, const std::string& path);
 // The same with a surface made for the purpose; `pixels` zero = the
 // director's frame size.
 bool saveScreenshot(const std::string& path, Size pixels = Size());

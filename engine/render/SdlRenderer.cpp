@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/OffscreenGlRenderer.h"
+#include "engine/render/QuadShape.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 
@@ -32,11 +37,26 @@ uint8_t premultiplied(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a
 
 } // namespace
 
+// A picture's uploads, one per renderer that drew it, chained from the
+// picture's backend handle.
 struct SdlRenderer::Upload {
     SdlRenderer* owner;
     Texture2D* texture;
     SDL_Texture* sdl;
     uint32_t generation;
+    Upload* next;
+    // Copies of the picture with a colour and opacity multiplied in (software
+    // renderer), the most recently used first.
+    struct Tinted {
+        uint32_t colour = 0;
+        SDL_Texture* sdl = nullptr;
+    } tinted[kTintedCopies];
+    void freeTinted() {
+        for (Tinted& t : tinted) {
+            if (t.sdl) SDL_DestroyTexture(t.sdl);
+            t = {};
+        }
+    }
 };
 
 struct SdlRenderer::Target {
@@ -45,14 +65,31 @@ struct SdlRenderer::Target {
     SDL_Texture* sdl;
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    setDropsHiddenDraws(true);
+    SDL_RendererInfo info;
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // The software renderer's clear is a fill of every pixel; most of them are
+    // covered again at once.
+    setClearsByDrawing(software_);
+}
 
 SdlRenderer::~SdlRenderer() { destroyRenderer(); }
 
+void SdlRenderer::unlink(Upload* upload) {
+    Texture2D* texture = upload->texture;
+    for (Upload** link = reinterpret_cast<Upload**>(&texture->backendHandle); *link; link = &(*link)->next) {
+        if (*link != upload) continue;
+        *link = upload->next;
+        break;
+    }
+    if (!texture->backendHandle) texture->backendFree = nullptr;
+}
+
 void SdlRenderer::destroyRenderer() {
     for (Upload* u : uploads_) {
-        u->texture->backendHandle = nullptr;
-        u->texture->backendFree = nullptr;
+        unlink(u);
+        u->freeTinted();
         SDL_DestroyTexture(u->sdl);
         delete u;
     }
@@ -68,11 +105,15 @@ void SdlRenderer::destroyRenderer() {
     renderer_ = nullptr;
 }
 
-void SdlRenderer::freeUpload(void* p) {
-    auto* u = static_cast<Upload*>(p);
-    u->owner->uploads_.erase(u);
-    SDL_DestroyTexture(u->sdl);
-    delete u;
+void SdlRenderer::freeUploads(void* first) {
+    for (auto* u = static_cast<Upload*>(first); u;) {
+        Upload* next = u->next;
+        u->owner->uploads_.erase(u);
+        u->freeTinted();
+        SDL_DestroyTexture(u->sdl);
+        delete u;
+        u = next;
+    }
 }
 
 void SdlRenderer::freeTarget(void* p) {
@@ -84,13 +125,8 @@ void SdlRenderer::freeTarget(void* p) {
 
 void* SdlRenderer::textureFor(Texture2D* texture) {
     auto* upload = static_cast<Upload*>(texture->backendHandle);
-    if (upload && upload->owner == this && upload->generation == texture->generation) return upload->sdl;
-    if (upload && upload->owner != this) {
-        texture->backendFree(upload);
-        texture->backendHandle = nullptr;
-        texture->backendFree = nullptr;
-        upload = nullptr;
-    }
+    while (upload && upload->owner != this) upload = upload->next;
+    if (upload && upload->generation == texture->generation) return upload->sdl;
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     if (!upload) {
         SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -99,27 +135,79 @@ void* SdlRenderer::textureFor(Texture2D* texture) {
             return nullptr;
         }
         SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
-        upload = new Upload{this, texture, sdlTexture, 0};
+        upload = new Upload{this, texture, sdlTexture, 0, static_cast<Upload*>(texture->backendHandle), {}};
         uploads_.insert(upload);
         texture->backendHandle = upload;
-        texture->backendFree = &SdlRenderer::freeUpload;
+        texture->backendFree = &SdlRenderer::freeUploads;
     }
-    // Straight alpha on the SDL side (see kSdlBlend).
+    upload->freeTinted();
+    fill(upload->sdl, texture, Color4B(255, 255, 255, 255));
+    upload->generation = texture->generation;
+    ++uploadCount_;
+    return upload->sdl;
+}
+
+// Straight alpha on the SDL side (see kSdlBlend), `tint` multiplied in as
+// SDL's blitters multiply a colour and alpha mod in (truncating).
+void SdlRenderer::fill(void* sdlTexture, Texture2D* texture, Color4B tint) {
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     const std::vector<uint8_t>& pixels = texture->getPixels();
+    const unsigned mod[4] = {tint.r, tint.g, tint.b, tint.a};
     scratch_.resize(pixels.size());
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        uint8_t a = pixels[i + 3];
+        const uint8_t a = pixels[i + 3];
         for (int k = 0; k < 3; ++k) {
             unsigned c = a ? (pixels[i + k] * 255u + a / 2u) / a : 0u;
-            scratch_[i + k] = static_cast<uint8_t>(c > 255u ? 255u : c);
+            scratch_[i + k] = static_cast<uint8_t>((c > 255u ? 255u : c) * mod[k] / 255u);
         }
-        scratch_[i + 3] = a;
+        scratch_[i + 3] = static_cast<uint8_t>(a * mod[3] / 255u);
     }
-    std::vector<uint8_t> converted(pixels.size());
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, scratch_.data(), w * 4, kDeviceFormat, converted.data(), w * 4);
-    SDL_UpdateTexture(upload->sdl, nullptr, converted.data(), w * 4);
-    upload->generation = texture->generation;
-    return upload->sdl;
+    converted_.resize(pixels.size());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, scratch_.data(), w * 4, kDeviceFormat, converted_.data(), w * 4);
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(sdlTexture), nullptr, converted_.data(), w * 4);
+}
+
+// SDL's software copies that multiply a colour in are several times slower
+// than plain ones. A picture drawn no smaller than it is (labels, mostly) is
+// tinted once into a copy of its own instead, with the blitter's own
+// arithmetic, and the copy drawn plainly: the same picture but for rounding
+// (a few levels of a channel where it is blended), whether the copy is new or
+// kept from an earlier frame, and only the texture's pixels are tinted, never
+// more than the copy then covers.
+void* SdlRenderer::tintedFor(Texture2D* texture, Color4B colour, int mode) {
+    auto* upload = static_cast<Upload*>(texture->backendHandle);
+    while (upload && upload->owner != this) upload = upload->next;
+    if (!upload) return nullptr;
+    const uint32_t key = uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a;
+    Upload::Tinted* slot = nullptr;
+    for (Upload::Tinted& t : upload->tinted)
+        if (t.sdl && t.colour == key) slot = &t;
+    if (!slot) {
+        SDL_Texture* made = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
+                                              texture->getPixelsWide(), texture->getPixelsHigh());
+        if (!made) return upload->sdl;
+        SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+        fill(made, texture, colour);
+        Upload::Tinted& oldest = upload->tinted[kTintedCopies - 1];
+        if (oldest.sdl) SDL_DestroyTexture(oldest.sdl);
+        oldest = {key, made};
+        slot = &oldest;
+        ++tintedCount_;
+    }
+    // Most recently used first.
+    const Upload::Tinted used = *slot;
+    for (Upload::Tinted* t = slot; t != upload->tinted; --t) *t = *(t - 1);
+    upload->tinted[0] = used;
+    SDL_SetTextureBlendMode(used.sdl, SDL_BlendMode(mode));
+    return used.sdl;
+}
+
+void SdlRenderer::finishDrawing() {
+    SDL_RenderFlush(renderer_);
+    // Reading a pixel back waits for every command before it.
+    uint8_t pixel[4];
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, pixel, 4);
 }
 
 Size SdlRenderer::outputPixelSize() const {
@@ -132,7 +220,10 @@ Size SdlRenderer::outputPixelSize() const {
     return {float(w), float(h)};
 }
 
-void SdlRenderer::backendBeginFrame(Color4B clearColor) { backendClear(clearColor); }
+void SdlRenderer::backendBeginFrame(Color4B clearColor) {
+    if (!drawsTheClear()) backendClear(clearColor);
+    uploadsAtFrameStart_ = uploadCount_;
+}
 
 void SdlRenderer::backendClear(Color4B c) {
     // Targets hold premultiplied pixels, so the fill is premultiplied too.
@@ -151,16 +242,116 @@ void SdlRenderer::backendDraw(Texture2D* texture, BlendMode blend, const Vertex*
         SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
         SDL_SetTextureAlphaMod(sdlTexture, 255);
         SDL_SetTextureBlendMode(sdlTexture, mode);
+    } else if (mode == SDL_BLENDMODE_BLEND) {
+        // Solid colours that cover what is under them need no blending.
+        bool opaque = true;
+        for (std::size_t i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].color.a == 255;
+        if (opaque) mode = SDL_BLENDMODE_NONE;
     }
     SDL_SetRenderDrawBlendMode(renderer_, mode);
+    if (software_)
+        drawAsRectangles(sdlTexture, texture, int(mode), vertices, vertexCount, indices, indexCount);
+    else
+        sendTriangles(sdlTexture, vertices, vertexCount, indices, indexCount);
+}
+
+void SdlRenderer::sendTriangles(void* sdlTexture, const Vertex* vertices, std::size_t vertexCount,
+                                const uint16_t* indices, std::size_t indexCount) {
+    if (indexCount == 0) return;
+    auto* t = static_cast<SDL_Texture*>(sdlTexture);
     const int stride = int(sizeof(Vertex));
-    if (SDL_RenderGeometryRaw(renderer_, sdlTexture, &vertices[0].pos.x, stride,
+    if (SDL_RenderGeometryRaw(renderer_, t, &vertices[0].pos.x, stride,
                               reinterpret_cast<const SDL_Color*>(&vertices[0].color), stride,
-                              sdlTexture ? &vertices[0].uv.x : nullptr, stride, int(vertexCount), indices,
-                              int(indexCount), 2) != 0) {
+                              t ? &vertices[0].uv.x : nullptr, stride, int(vertexCount), indices, int(indexCount),
+                              2) != 0) {
         static bool logged = false;
         if (!logged) log("Renderer: drawing failed: %s", SDL_GetError());
         logged = true;
+    }
+}
+
+namespace {
+
+// The pixels whose centres lie in [from, to).
+void pixelSpan(float from, float to, int& first, int& count) {
+    first = int(std::ceil(from - 0.5f));
+    count = std::max(0, int(std::ceil(to - 0.5f)) - first);
+}
+
+} // namespace
+
+void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mode, const Vertex* vertices,
+                                   std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount) {
+    auto* t = static_cast<SDL_Texture*>(sdlTexture);
+    const float tw = texture ? float(texture->getPixelsWide()) : 1.0f;
+    const float th = texture ? float(texture->getPixelsHigh()) : 1.0f;
+    run_.clear();
+    std::size_t i = 0;
+    for (; i + 6 <= indexCount; i += 6) {
+        const uint16_t* q = indices + i;
+        // Two triangles (a b c) (c b d) sharing an edge, as every quad is drawn.
+        const bool quad = q[3] == q[2] && q[4] == q[1] && q[5] != q[0];
+        const quad_shape::Shape shape = quad ? quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[2]], vertices[q[5]])
+                                             : quad_shape::Shape{};
+        const bool asRectangle = shape.kind == quad_shape::Shape::Kind::AxisAligned ||
+                                 (t && shape.kind == quad_shape::Shape::Kind::Turned);
+        if (!asRectangle) {
+            run_.insert(run_.end(), q, q + 6);
+            continue;
+        }
+        sendTriangles(sdlTexture, vertices, vertexCount, run_.data(), run_.size());
+        run_.clear();
+        const Color4B c = shape.color;
+        if (!t) {
+            SDL_Rect r;
+            pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
+            pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+            // An opaque colour over Normal blending was made a plain fill already.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(mode));
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+            continue;
+        }
+        SDL_Rect source;
+        source.x = int(std::lround(shape.u0 * tw));
+        source.y = int(std::lround(shape.v0 * th));
+        source.w = int(std::lround(shape.u1 * tw)) - source.x;
+        source.h = int(std::lround(shape.v1 * th)) - source.y;
+        if (source.w <= 0 || source.h <= 0) continue;
+        SDL_Texture* drawn = t;
+        if (shape.kind == quad_shape::Shape::Kind::AxisAligned && !(c == Color4B(255, 255, 255, 255)) &&
+            float(source.w) * float(source.h) <= shape.width * shape.height)
+            drawn = static_cast<SDL_Texture*>(tintedFor(texture, c, SDL_BlendMode(mode)));
+        if (drawn == t) {
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+        }
+        const int flip = (shape.flipX ? SDL_FLIP_HORIZONTAL : 0) | (shape.flipY ? SDL_FLIP_VERTICAL : 0);
+        if (shape.kind == quad_shape::Shape::Kind::AxisAligned) {
+            SDL_Rect r;
+            pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
+            pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+            if (r.w <= 0 || r.h <= 0) continue;
+            if (flip == 0)
+                SDL_RenderCopy(renderer_, drawn, &source, &r);
+            else
+                SDL_RenderCopyEx(renderer_, drawn, &source, &r, 0, nullptr, SDL_RendererFlip(flip));
+        } else {
+            const SDL_FRect r{shape.centre.x - shape.width * 0.5f, shape.centre.y - shape.height * 0.5f, shape.width,
+                              shape.height};
+            // Turned without smoothing, as SDL's triangles sample too: more
+            // than twice as fast as the triangles, and the same picture to
+            // within a pixel at the edges.
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+            SDL_RenderCopyExF(renderer_, t, &source, &r, shape.degrees, nullptr, SDL_RendererFlip(flip));
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
+    }
+    run_.insert(run_.end(), indices + i, indices + indexCount);
+    sendTriangles(sdlTexture, vertices, vertexCount, run_.data(), run_.size());
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
     }
 }
 
@@ -238,7 +429,7 @@ std::unique_ptr<SurfaceRenderer> SurfaceRenderer::create(int pixelsWide, int pix
 }
 
 SurfaceRenderer::SurfaceRenderer(SDL_Surface* surface, SDL_Renderer* renderer)
-    : SdlRenderer(renderer), surface_(surface) {}
+    : PixelRenderer(renderer, Kind::Software), surface_(surface) {}
 
 SurfaceRenderer::~SurfaceRenderer() {
     destroyRenderer();
@@ -250,14 +441,13 @@ int SurfaceRenderer::getPixelsHigh() const { return surface_->h; }
 
 void SurfaceRenderer::backendEndFrame() { SDL_RenderFlush(sdl()); }
 
-std::vector<uint8_t> SurfaceRenderer::readPixels() const {
+void SurfaceRenderer::readPixelsInto(std::vector<uint8_t>& rgba) const {
     SDL_RenderFlush(sdl());
-    std::vector<uint8_t> rgba(std::size_t(surface_->w) * surface_->h * 4);
+    rgba.resize(std::size_t(surface_->w) * surface_->h * 4);
     SDL_LockSurface(surface_);
     SDL_ConvertPixels(surface_->w, surface_->h, kDeviceFormat, surface_->pixels, surface_->pitch,
                       SDL_PIXELFORMAT_RGBA32, rgba.data(), surface_->w * 4);
     SDL_UnlockSurface(surface_);
-    return rgba;
 }
 
 Color4B SurfaceRenderer::pixelAt(int x, int y) const {
@@ -272,8 +462,33 @@ Color4B SurfaceRenderer::pixelAt(int x, int y) const {
     return c;
 }
 
-bool SurfaceRenderer::saveToFile(const std::string& path) const {
-    return savePremultipliedPng(path, surface_->w, surface_->h, readPixels());
+// ---- every kind ---------------------------------------------------------------
+
+std::unique_ptr<PixelRenderer> PixelRenderer::create(Kind kind, int pixelsWide, int pixelsHigh) {
+    if (kind == Kind::OpenGL) return OffscreenGlRenderer::create(pixelsWide, pixelsHigh);
+    return SurfaceRenderer::create(pixelsWide, pixelsHigh);
+}
+
+std::unique_ptr<PixelRenderer> PixelRenderer::createPreferring(Kind preferred, int pixelsWide, int pixelsHigh) {
+    if (std::unique_ptr<PixelRenderer> made = create(preferred, pixelsWide, pixelsHigh)) return made;
+    if (preferred == Kind::Software) return nullptr;
+    log("Renderer: no %s renderer here; drawing with the %s one", nameOf(preferred), nameOf(Kind::Software));
+    return create(Kind::Software, pixelsWide, pixelsHigh);
+}
+
+const char* PixelRenderer::nameOf(Kind kind) { return kind == Kind::OpenGL ? "OpenGL" : "software"; }
+
+std::vector<uint8_t> PixelRenderer::readPixels() const {
+    std::vector<uint8_t> rgba;
+    readPixelsInto(rgba);
+    return rgba;
+}
+
+bool PixelRenderer::saveToFile(const std::string& path) const {
+    // Screenshots come one after another; their pixels reuse one buffer.
+    thread_local std::vector<uint8_t> rgba;
+    readPixelsInto(rgba);
+    return savePremultipliedPng(path, getPixelsWide(), getPixelsHigh(), rgba);
 }
 
 } // namespace ve

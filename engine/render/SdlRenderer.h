@@ -1,12 +1,13 @@
 #pragma once
-// The SDL backends: a window (WindowRenderer, made by Window) and an
-// off-screen software surface (SurfaceRenderer) for headless screenshots, which
-// needs no display and no video subsystem. Both draw textured, vertex-coloured
+// The SDL backends: a window (WindowRenderer, made by Window) and the
+// renderers whose pictures are read back (PixelRenderer): an off-screen
+// software surface (SurfaceRenderer), which needs no display and no video
+// subsystem, and SDL's OpenGL renderer on a hidden window of the off-screen
+// video driver (OffscreenGlRenderer). All draw textured, vertex-coloured
 // triangles with SDL's built-in blend modes, clip rectangles and render targets.
 //
-// Pictures are uploaded on first draw and again when their pixels change; an
-// upload belongs to one renderer, so a picture drawn by another renderer is
-// uploaded again there.
+// Pictures are uploaded on first draw and again when their pixels change; each
+// renderer that draws a picture keeps its own upload of it.
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -23,6 +24,13 @@ class SdlRenderer : public BatchRenderer {
 public:
     ~SdlRenderer() override;
     bool producesPixels() const override { return true; }
+    // Pictures uploaded (first draw, or changed pixels) since this renderer
+    // was made, and since the frame began.
+    std::size_t getUploads() const { return uploadCount_; }
+    std::size_t getUploadsThisFrame() const { return uploadCount_ - uploadsAtFrameStart_; }
+    // Returns once everything drawn so far is in the output: a renderer that
+    // draws on threads of its own (OpenGL) is waited for (benchmarks).
+    void finishDrawing();
 
 protected:
     // Takes ownership of `renderer`.
@@ -44,29 +52,77 @@ protected:
 private:
     struct Upload;
     struct Target;
-    static void freeUpload(void* upload);
+    // The software renderer's triangles are slow next to its rectangle fills
+    // and copies: quads that are rectangles on screen (turned or not) go as
+    // those, the rest as triangles, in the order drawn. (SDL's own shortcut
+    // from triangles to copies also draws a picture turned a quarter and
+    // mirrored transposed; these copies follow the picture's corners.)
+    void drawAsRectangles(void* sdlTexture, Texture2D* texture, int mode, const Vertex* vertices,
+                          std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount);
+    void sendTriangles(void* sdlTexture, const Vertex* vertices, std::size_t vertexCount, const uint16_t* indices,
+                       std::size_t indexCount);
+    // Uploads the picture's pixels with `tint` multiplied in.
+    void fill(void* sdlTexture, Texture2D* texture, Color4B tint);
+    // The picture with `colour` multiplied in, drawn in `mode` (software renderer).
+    void* tintedFor(Texture2D* texture, Color4B colour, int mode);
+    static constexpr int kTintedCopies = 2;
+    static void freeUploads(void* first);
+    static void unlink(Upload* upload);
     static void freeTarget(void* target);
     void* textureFor(Texture2D* texture);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
+    std::size_t uploadCount_ = 0, uploadsAtFrameStart_ = 0, tintedCount_ = 0;
+    std::vector<uint16_t> run_;  // triangles waiting between rectangles
     std::unordered_set<Upload*> uploads_;
     std::unordered_set<Target*> targets_;
-    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> scratch_, converted_;
 };
 
-class SurfaceRenderer : public SdlRenderer {
+// A renderer whose picture can be read back: headless drawing and screenshots.
+class PixelRenderer : public SdlRenderer {
+public:
+    enum class Kind {
+        Software,  // SDL's software renderer on a surface: needs nothing but SDL
+        OpenGL,    // SDL's OpenGL renderer off screen (Mesa's software OpenGL without a GPU)
+    };
+    // Null (one log line) when this kind cannot be made here.
+    static std::unique_ptr<PixelRenderer> create(Kind kind, int pixelsWide, int pixelsHigh);
+    // `preferred` where it can be made, else the software surface (one log line
+    // says so). Null only when neither can be made.
+    static std::unique_ptr<PixelRenderer> createPreferring(Kind preferred, int pixelsWide, int pixelsHigh);
+    static const char* nameOf(Kind kind);
+
+    Kind getKind() const { return kind_; }
+    virtual int getPixelsWide() const = 0;
+    virtual int getPixelsHigh() const = 0;
+    // The picture as drawn so far (complete after endFrame): premultiplied
+    // RGBA8, row 0 at the top.
+    std::vector<uint8_t> readPixels() const;
+    // The same into `rgba` (resized), which keeps its storage from call to call.
+    virtual void readPixelsInto(std::vector<uint8_t>& rgba) const = 0;
+    virtual Color4B pixelAt(int x, int y) const = 0;
+    // PNG of readPixels(); false (one log line) on failure.
+    bool saveToFile(const std::string& path) const;
+
+protected:
+    PixelRenderer(SDL_Renderer* renderer, Kind kind) : SdlRenderer(renderer), kind_(kind) {}
+
+private:
+    Kind kind_;
+};
+
+class SurfaceRenderer : public PixelRenderer {
 public:
     // Null (one log line) when the surface cannot be made.
     static std::unique_ptr<SurfaceRenderer> create(int pixelsWide, int pixelsHigh);
     ~SurfaceRenderer() override;
 
-    int getPixelsWide() const;
-    int getPixelsHigh() const;
-    // The picture as drawn so far (complete after endFrame): RGBA8, row 0 at the top.
-    std::vector<uint8_t> readPixels() const;
-    Color4B pixelAt(int x, int y) const;
-    // PNG of readPixels(); false (one log line) on failure.
-    bool saveToFile(const std::string& path) const;
+    int getPixelsWide() const override;
+    int getPixelsHigh() const override;
+    void readPixelsInto(std::vector<uint8_t>& rgba) const override;
+    Color4B pixelAt(int x, int y) const override;
 
 protected:
     void backendEndFrame() override;

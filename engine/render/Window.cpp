@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/SdlDrivers.h"
 
 namespace ve {
 
@@ -63,7 +64,32 @@ bool showsNothing() {
 
 } // namespace
 
-std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
+namespace {
+
+constexpr Uint32 kFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+
+SDL_Renderer* makeNamed(SDL_Window* window, const char* name) {
+    const int index = sdl_drivers::renderDriverIndex(name);
+    return index >= 0 ? SDL_CreateRenderer(window, index, kFlags) : nullptr;
+}
+
+// Automatic is SDL's first choice: a GPU's renderer where there is one, and
+// without a GPU its OpenGL renderer on Mesa's software OpenGL, which draws
+// this game's frames in a window faster than SDL's software renderer does
+// (bench_render_run --window).
+SDL_Renderer* makeRenderer(SDL_Window* window, WindowRendering rendering) {
+    if (rendering != WindowRendering::Automatic) {
+        const char* name = rendering == WindowRendering::OpenGL ? sdl_drivers::kOpenGL : sdl_drivers::kSoftware;
+        if (SDL_Renderer* renderer = makeNamed(window, name)) return renderer;
+        log("Window: no %s renderer here; SDL chooses one", name);
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, kFlags);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, WindowRendering rendering) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("Window: no display: %s", SDL_GetError());
         return nullptr;
@@ -81,8 +107,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = makeRenderer(window, rendering);
     if (!renderer) {
         log("Window: no renderer: %s", SDL_GetError());
         SDL_DestroyWindow(window);
@@ -120,6 +145,12 @@ Size Window::getPixelSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
     return {float(w), float(h)};
+}
+
+std::string Window::getRendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(SDL_GetRenderer(window_), &info) != 0) return "";
+    return info.name;
 }
 
 bool Window::pollEvent(WindowEvent& out) {

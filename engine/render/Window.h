@@ -31,11 +31,21 @@ struct WindowEvent {
     Vec2 wheel;     // Wheel: notches, y > 0 away from the user, x > 0 to the right
 };
 
+// Which of SDL's renderers draws a window.
+enum class WindowRendering {
+    Automatic,  // SDL's first choice: a GPU's, or OpenGL on Mesa's software OpenGL, or software
+    Software,   // SDL's software renderer
+    OpenGL,     // SDL's OpenGL renderer (Mesa's software OpenGL without a GPU)
+};
+
 class Window {
 public:
     // Null (one log line) when no display can be had; a driver that shows
-    // nothing (offscreen, dummy) counts only when SDL_VIDEODRIVER names it.
-    static std::unique_ptr<Window> open(const std::string& title, int width, int height);
+    // nothing (offscreen, dummy) counts only when SDL_VIDEODRIVER names it. A
+    // renderer asked for by name that cannot be made gives way to SDL's first
+    // choice (one log line).
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height,
+                                        WindowRendering rendering = WindowRendering::Automatic);
     ~Window();
 
     // Owned by the window; valid while it lives.
@@ -48,6 +58,8 @@ public:
     void captureNextFrame(const std::string& path);
     // Captures that could not be read back or written (each logged).
     int getCaptureFailures() const;
+    // SDL's name of the renderer drawing the window ("opengl", "software", ...).
+    std::string getRendererName() const;
     // Next pending event; false when there is none.
     bool pollEvent(WindowEvent& event);
 

@@ -39,7 +39,10 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentTransf
         Node::visit(renderer, parentTransform, parentDirty);
         return;
     }
-    renderer.pushClip(getClipRect(parentTransform * getNodeToParentTransform()));
+    const Rect clip = getClipRect(parentTransform * getNodeToParentTransform());
+    // Nothing of the children can show outside the clip.
+    if (!clip.intersectsRect(renderer.getVisibleRect())) return;
+    renderer.pushClip(clip);
     Node::visit(renderer, parentTransform, parentDirty);
     renderer.popClip();
 }

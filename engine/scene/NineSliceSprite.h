@@ -40,6 +40,7 @@ public:
     void getGrid(float (&xs)[4], float (&ys)[4], float (&us)[4], float (&vs)[4]) const;
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    Rect getDrawBounds() const override { return Rect(Vec2(), contentSize_); }
 
 protected:
     template <class T, class... Args> friend T* createObject(Args&&... args);

@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace ve {
@@ -17,6 +18,7 @@ namespace {
 // Order of arrival shared by all parents: a later add or reorder sorts after
 // every earlier one with the same z.
 unsigned gArrival = 0;
+std::size_t gConstructed = 0;
 
 Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
 ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
@@ -26,7 +28,9 @@ uint8_t scaleChannel(uint8_t own, uint8_t parent) { return static_cast<uint8_t>(
 
 } // namespace
 
-Node::Node() = default;
+Node::Node() { ++gConstructed; }
+
+std::size_t Node::getConstructedCount() { return gConstructed; }
 
 Node::~Node() {
     for (Node* child : children_) {
@@ -263,7 +267,11 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::setVisible(bool visible) { visible_ = visible; }
 
+// Displayed values follow every change of a parent's on their own (addChild,
+// removeChild and the cascade setters push them down), so an unchanged own
+// value has nothing to pass on: the flights are reshaded every frame.
 void Node::setOpacity(uint8_t opacity) {
+    if (opacity == realOpacity_) return;
     realOpacity_ = opacity;
     updateDisplayedOpacity(parent_ && parent_->cascadeOpacity_ ? parent_->displayedOpacity_ : 255);
 }
@@ -275,6 +283,7 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void Node::setColor(const Color3B& color) {
+    if (color == realColor_) return;
     realColor_ = color;
     updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white());
 }
@@ -407,13 +416,22 @@ void Node::cleanup() {
 
 // ---- drawing ----
 
+bool Node::showsIn(const Renderer& renderer, const AffineTransform& world) const {
+    const Rect local = getDrawBounds();
+    if (local == kUnboundedDrawing) return true;
+    return world.apply(local).intersectsRect(renderer.getVisibleRect());
+}
+
+// Children are visited whether or not the node itself shows: they may stand
+// anywhere. Only a node whose children cannot reach outside it (a clipping
+// node) skips them with itself.
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, bool parentDirty) {
     if (!visible_) return;
     const AffineTransform world = parentTransform * getNodeToParentTransform();
     sortChildrenIfNeeded();
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, world, parentDirty);
-    draw(renderer, world);
+    if (showsIn(renderer, world)) draw(renderer, world);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, parentDirty);
 }
 

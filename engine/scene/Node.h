@@ -21,6 +21,8 @@ public:
 
     static Node* create();
     virtual bool init();
+    // Nodes made since the process started (benchmarks: which frames spawn).
+    static std::size_t getConstructedCount();
 
     // ---- transform (parent space; rotation in degrees, clockwise) ----
     virtual void setPosition(const Vec2& position);
@@ -155,6 +157,11 @@ public:
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, bool parentDirty);
     // Draws this node alone, in world coordinates given by `transform`.
     virtual void draw(Renderer& renderer, const AffineTransform& transform) {}
+    // Where draw() can put pixels, in node space. A node whose draw() stays
+    // inside says so, and is not drawn when that rectangle lies outside what
+    // the renderer shows; the default (kUnboundedDrawing) is always drawn.
+    virtual Rect getDrawBounds() const { return kUnboundedDrawing; }
+    static constexpr Rect kUnboundedDrawing{0, 0, -1, -1};
 
     // Free slot for the owner's use; not retained.
     void setUserData(void* data) { userData_ = data; }
@@ -168,6 +175,8 @@ protected:
     void updateDisplayedOpacity(uint8_t parentOpacity);
     void updateDisplayedColor(const Color3B& parentColor);
     void sortChildrenIfNeeded() const;
+    // Whether getDrawBounds() under `world` meets what `renderer` shows.
+    bool showsIn(const Renderer& renderer, const AffineTransform& world) const;
     void markTransformDirty() { transformDirty_ = true; }
 
     Vec2 position_;

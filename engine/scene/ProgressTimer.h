@@ -45,6 +45,7 @@ public:
     Sprite* getSprite() const { return sprite_.get(); }
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    Rect getDrawBounds() const override { return Rect(Vec2(), contentSize_); }
 
     // The filled shape as a fan of points in fractions of the content size
     // (first point the fan's centre; empty at 0 %). Exposed for tests and

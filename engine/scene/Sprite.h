@@ -57,6 +57,8 @@ public:
     void getUVBounds(Vec2& leftTop, Vec2& rightBottom) const;
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    // The texture rectangle's size at the origin.
+    Rect getDrawBounds() const override { return Rect(Vec2(), rect_.size); }
 
 protected:
     template <class T, class... Args> friend T* createObject(Args&&... args);

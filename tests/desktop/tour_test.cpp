@@ -60,7 +60,6 @@ TEST(Tour, WritesOnePictureOfTheWindowSizePerScreenAndLeavesNoDataBehind) {
 
 TEST(Tour, AStepThatCannotReachItsScreenIsNamedAndStopsTheWalk) {
     velvo_test::TempFolder work;
-    ve::NullRenderer counter;
     auto surface = ve::SurfaceRenderer::create(16, 16);
     ASSERT_TRUE(surface);
     static int arrivals = 0;
@@ -72,7 +71,7 @@ TEST(Tour, AStepThatCannotReachItsScreenIsNamedAndStopsTheWalk) {
          nullptr},
     };
     testing::internal::CaptureStderr();
-    const int code = velvo::walkTour(steps, work.path() + "shots", counter, *surface);
+    const int code = velvo::walkTour(steps, work.path() + "shots", *surface);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 1);
     EXPECT_NE(said.find("tour step \"nowhere\""), std::string::npos) << said;

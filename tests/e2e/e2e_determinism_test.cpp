@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <regex>
 
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+
 #include "e2e/e2e_fixture.h"
+#include "engine/render/SdlRenderer.h"
 
 namespace e2e {
 namespace {
@@ -106,6 +110,51 @@ TEST_F(Replays, TapsWhileClimbingOrWhileShotsFlyChangeNothing) {
     ASSERT_GT(climbingTaps, 0);
     ASSERT_GT(inFlightTaps, 0);
     expectSame(plain, tapped);
+}
+
+// Drawing reads the scene and never writes what the game plays with: a run
+// drawn into the software surface every frame is the run never drawn at all,
+// frame by frame, down to every body of the world.
+TEST_F(Replays, DrawingEveryFrameChangesNothing) {
+    // Where each body stands and whether it sleeps, folded into one number.
+    auto worldDigest = [] {
+        uint64_t digest = 1469598103934665603ull;
+        auto fold = [&digest](const void* bytes, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+        };
+        Gameplayb2d* g = gameplay();
+        for (b2Body* b = g ? g->getWorld()->GetBodyList() : nullptr; b; b = b->GetNext()) {
+            const b2Transform xf = b->GetTransform();
+            const bool awake = b->IsAwake();
+            fold(&xf, sizeof xf);
+            fold(&awake, sizeof awake);
+        }
+        return digest;
+    };
+    // From the launch on, the start-up screen and the menu included.
+    auto playWith = [&](ve::Renderer* renderer, std::vector<uint64_t>& digests) {
+        // Set at each frame: the launch's service reset clears the renderer.
+        Played played = play(kSeed, [&](int) {
+            director()->setRenderer(renderer);
+            digests.push_back(worldDigest());
+        });
+        director()->setRenderer(nullptr);
+        return played;
+    };
+
+    std::vector<uint64_t> undrawnWorld, drawnWorld;
+    const Played undrawn = playWith(nullptr, undrawnWorld);
+    auto surface = ve::SurfaceRenderer::create(225, 400);
+    ASSERT_NE(surface, nullptr);
+    const Played drawn = playWith(surface.get(), drawnWorld);
+    EXPECT_GT(surface->getTotalDrawCalls(), std::size_t(kTracedFrames)) << "the drawn run was drawn";
+
+    ASSERT_GE(undrawn.tally.levels_completed, 1);
+    expectSame(undrawn, drawn);
+    ASSERT_EQ(undrawnWorld.size(), drawnWorld.size());
+    const auto parted = std::mismatch(undrawnWorld.begin(), undrawnWorld.end(), drawnWorld.begin());
+    EXPECT_EQ(parted.first, undrawnWorld.end())
+        << "the worlds part at frame " << (parted.first - undrawnWorld.begin());
 }
 
 // ---- the command-line player ----------------------------------------------

@@ -17,6 +17,14 @@
 
 namespace render_test {
 
+// The colours the picture tests draw and probe with.
+namespace colours {
+constexpr ve::Color4B kBackground{20, 20, 20, 255};
+constexpr ve::Color4B kRed{230, 30, 30, 255}, kGreen{30, 200, 60, 255}, kBlue{0, 0, 255, 255};
+constexpr ve::Color4B kWhite{255, 255, 255, 255}, kMagenta{220, 0, 220, 255}, kCyan{0, 220, 220, 255};
+constexpr ve::Color4B kOrange{250, 140, 0, 255}, kYellow{255, 230, 0, 255};
+} // namespace colours
+
 // A w × h picture of one straight-alpha colour.
 inline ve::Texture2D* solidTexture(int w, int h, ve::Color4B c) {
     std::vector<uint8_t> rgba(std::size_t(w) * h * 4);

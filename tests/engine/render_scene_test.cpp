@@ -27,10 +27,7 @@ using render_test::solidTexture;
 
 namespace {
 
-constexpr Color4B kBackground{20, 20, 20, 255};
-constexpr Color4B kRed{230, 30, 30, 255}, kGreen{30, 200, 60, 255}, kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255}, kMagenta{220, 0, 220, 255}, kCyan{0, 220, 220, 255};
-constexpr Color4B kOrange{250, 140, 0, 255}, kYellow{255, 230, 0, 255};
+using namespace render_test::colours;
 
 // Pixel (x, y) of a 400 × 400 picture that shows world point (x, 400 - y).
 struct Probe {

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "desktop/Shell.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "platform_testing.h"
 #include "process_testing.h"
 #include "render_fixture.h"
@@ -119,6 +123,58 @@ TEST(ShellRun, HeadlessWritesTheScreenshotsItWasAskedFor) {
     EXPECT_TRUE(drawnOver) << "frame 120 is one flat colour";
     ve::TextureCache::getInstance()->removeAllTextures();
     ve::AutoreleasePool::current().drain();
+}
+
+// The headless loop draws only the frames it takes a picture of: the others
+// are stepped and never drawn, not even into a renderer that keeps no pixels.
+class ShellDrawing : public velvo_test::EngineServicesTest {
+protected:
+    // Counts the times the scene is drawn.
+    class DrawCounter : public ve::Node {
+    public:
+        static DrawCounter* create() { return ve::createObject<DrawCounter>(); }
+        void draw(ve::Renderer&, const ve::AffineTransform&) override { ++draws; }
+        int draws = 0;
+    };
+    class CountingApp : public ve::Application {
+    public:
+        explicit CountingApp(int& draws) : draws_(draws) {}
+        bool applicationDidFinishLaunching() override {
+            ve::Scene* scene = ve::Scene::create();
+            counter_ = DrawCounter::create();
+            scene->addChild(counter_.get());
+            ve::Director::getInstance()->runWithScene(scene);
+            return true;
+        }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+        ~CountingApp() override { draws_ = counter_ ? counter_->draws : -1; }
+
+    private:
+        int& draws_;
+        ve::RefPtr<DrawCounter> counter_;
+    };
+
+    // Draws seen over a headless run of `arguments`.
+    int drawsOver(std::vector<const char*> arguments) {
+        ShellOptions options;
+        std::string error;
+        EXPECT_TRUE(parse(arguments, options, error)) << error;
+        int draws = -1;
+        EXPECT_EQ(velvo::runShell(options, "", [&](const ShellOptions&) { return new CountingApp(draws); }), 0);
+        return draws;
+    }
+};
+
+TEST_F(ShellDrawing, HeadlessFramesWithoutAPictureAreNotDrawn) {
+    const std::string shots = folderPath() + "shots";
+    // The picture run first: frames are counted from the process's first
+    // frame, which a second run in the same process does not start from.
+    EXPECT_EQ(drawsOver({"--headless", "--frames", "150", "--size", "64x64", "--screenshots", shots.c_str(),
+                         "--every", "60"}),
+              2)
+        << "frames 60 and 120 only";
+    EXPECT_EQ(drawsOver({"--headless", "--frames", "150", "--size", "64x64"}), 0);
 }
 
 TEST(ShellRun, BadOptionsExitWithUsage) {

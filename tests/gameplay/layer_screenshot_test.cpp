@@ -85,7 +85,19 @@ TEST_F(Scene, ThePlayerFacesAnEnemyAcrossFlyingBullets) {
     const ve::Vec2 torso = player->convertToWorldSpace(player->torso_sprite->getPosition());
     EXPECT_TRUE(near(surface->pixelAt(int(torso.x), int(kScreenH) - 1 - int(torso.y)), ve::Color3B(244, 203, 37), 40))
         << "player's torso";
-    const ve::Vec2 enemyTorso = enemy->convertToWorldSpace(enemy->torso_sprite->getPosition());
+    // The enemy holds its gun lowered in front of its torso: the torso is
+    // probed where the gun does not hide it.
+    const ve::Rect gun = enemy->weapon ? enemy->weapon->getNodeToWorldTransform().apply(
+                                             ve::Rect(ve::Vec2(), enemy->weapon->getContentSize()))
+                                       : ve::Rect();
+    const ve::Size torsoSize = enemy->torso_sprite->getContentSize();
+    ve::Vec2 enemyTorso;
+    for (const ve::Vec2 fraction : {ve::Vec2(0.5f, 0.5f), ve::Vec2(0.5f, 0.85f), ve::Vec2(0.15f, 0.5f), ve::Vec2(0.85f, 0.5f)}) {
+        enemyTorso = enemy->torso_sprite->convertToWorldSpace(
+            ve::Vec2(fraction.x * torsoSize.width, fraction.y * torsoSize.height));
+        if (!gun.containsPoint(enemyTorso)) break;
+    }
+    ASSERT_FALSE(gun.containsPoint(enemyTorso)) << "the gun hides the whole torso";
     const ve::Color4B enemyPixel = surface->pixelAt(int(enemyTorso.x), int(kScreenH) - 1 - int(enemyTorso.y));
     EXPECT_TRUE(near(enemyPixel, enemy->torso_sprite->getColor(), 40)) << "enemy's torso";
 

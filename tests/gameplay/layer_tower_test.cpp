@@ -1,5 +1,6 @@
 // The gameplay layer's tower: how flights are stacked, shaded, found and
 // decorated, and how loose objects keep to their own flight.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -9,8 +10,11 @@
 
 #include "combat/Enemy.h"
 #include "core/WorldIds.h"
+#include "gameplay/Coin.h"
 #include "gameplay/DecorationSchedule.h"
+#include "gameplay/DroppedArmor.h"
 #include "gameplay/LooseParts.h"
+#include "gameplay/WeaponDroped.h"
 #include "gameplay_fixture.h"
 
 namespace {
@@ -391,6 +395,59 @@ TEST_F(Filter, PartsLandOnTheirOwnFlightAndFallPastOthers) {
     const float landing = upper->convertToWorldSpace(ve::Vec2(0, upper->getContentSize().height)).y;
     EXPECT_NEAR(onUpper->getPositionY() - 4, landing, 2.0f) << "rests on its own landing";
     EXPECT_LT(onLower->getPositionY(), landing - 20) << "fell through the other flight";
+}
+
+// What lands on a flight and stays there falls asleep, as Box2D lets a body
+// at rest do: a piece that kept bouncing off its landing would be stepped,
+// solved and collided every frame for as long as the level lasts. Coins stay
+// awake, so that the player walking into one still picks it up.
+TEST_F(Filter, ThrownPiecesComeToRestOnTheirLandingAndSleepButCoinsStayAwake) {
+    Stairs* flight = activeFlight();
+    layer->getWorld()->SetGravity(b2Vec2(0, -0.01f * hc()));
+    const float w = flight->getContentSize().width, h = flight->getContentSize().height;
+    // The landing is on the left of an unmirrored flight.
+    const ve::Vec2 above = flight->convertToWorldSpace(ve::Vec2(0.1f * w, h + 40));
+    const float landing = flight->convertToWorldSpace(ve::Vec2(0, h)).y;
+
+    struct Case {
+        const char* what;
+        ThrownObject* piece;
+        bool sleeps;
+    };
+    b2World* world = layer->getWorld();
+    const Case cases[] = {
+        {"drop of blood", BloodPart::create(world, ve::Size(8, 8)), true},
+        {"debris", DropedPart::create(world, ve::Size(6, 6)), true},
+        {"dropped gun", WeaponDroped::create(world, ve::Size(50, 20), SHOP_ITEM(1)), true},
+        {"armour piece", DroppedArmor::create(world, ve::Size(20, 20), ARMOR_TYPE_BODY), true},
+        {"coin", Coin::create(world, ve::Size(18, 18)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.piece, nullptr);
+        c.piece->setFlight(flight);
+        c.piece->setPosition(above);
+        layer->addChild(c.piece, 1000100);
+        c.piece->prepare();
+        ASSERT_NE(c.piece->body, nullptr);
+        // Half a second of rest is what Box2D asks before a body sleeps.
+        int frames = 0;
+        for (; frames < 600 && c.piece->body->IsAwake(); ++frames) physicsFrames(1);
+        if (c.sleeps) {
+            EXPECT_FALSE(c.piece->body->IsAwake()) << "still awake after " << frames << " frames";
+            // Where the body rests: the lowest point of its fixtures (the
+            // layer sits at the origin, so physics points × 32 are its points).
+            float lowest = 1e9f;
+            for (b2Fixture* f = c.piece->body->GetFixtureList(); f; f = f->GetNext())
+                lowest = std::min(lowest, f->GetAABB(0).lowerBound.y * 32.0f);
+            EXPECT_GT(lowest, landing - 3) << "asleep on its landing, not below it";
+            EXPECT_LT(lowest, landing + 3);
+        } else {
+            EXPECT_TRUE(c.piece->body->IsAwake());
+        }
+        c.piece->removeBodyAndSprite();
+        physicsFrames(1);
+    }
 }
 
 } // namespace
