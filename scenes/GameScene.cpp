@@ -152,7 +152,6 @@ void GameScene::later(float seconds, std::function<void()> step) {
     runAction(ve::Sequence::create({ve::DelayTime::create(seconds), ve::CallFunc::create(std::move(step))}));
 }
 
-void GameScene::notYetBuilt(const char* screen) const { ve::log("%s: this screen is not in this build yet", screen); }
 
 // ---- preparing a run -------------------------------------------------------
 

@@ -260,8 +260,6 @@ private:
     // An outfit was bought or claimed on the outfits screen: touches wait
     // for the world's put-on animation, which dresses the gunman.
     void didBuyOutfit();
-    // Opening steps of screens that are not built yet: one log line, nothing opens.
-    void notYetBuilt(const char* screen) const;
     void count(GameplayReport report) { ++reports_[static_cast<int>(report)]; }
     // Runs `step` after `seconds` of this layer's time (stopped with the layer).
     void later(float seconds, std::function<void()> step);
