@@ -78,6 +78,40 @@ inline void printAllocationSites() {
 
 } // namespace bench
 
+// The address sanitizer owns the C allocation functions (its own allocator
+// stands behind them): under it only operator new, every form, is counted.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELVO_COUNT_THROUGH_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELVO_COUNT_THROUGH_NEW 1
+#endif
+#endif
+
+#ifdef VELVO_COUNT_THROUGH_NEW
+#include <cstdlib>
+#include <new>
+
+// Both halves are replaced together; the compiler's pairing check cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+inline void* countedNew(std::size_t size) {
+    bench::countAllocation();
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size) {
+    if (void* p = countedNew(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedNew(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#else
 extern "C" {
 
 void* malloc(std::size_t size) {
@@ -110,3 +144,4 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 }
 
 } // extern "C"
+#endif

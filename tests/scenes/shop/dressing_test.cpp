@@ -25,7 +25,7 @@ TEST_F(Dressing, TheLockersShadeAndLightAreMadeOnceTransparentAndGoAway) {
     ASSERT_NE(g->outfits_shade, nullptr);
     ASSERT_NE(g->outfits_light, nullptr);
     OutfitsRuby* ruby = g->outfits_ruby.get();
-    ve::Sprite* shade = g->outfits_shade.get();
+    ve::RefPtr<ve::Sprite> shade(g->outfits_shade.get());  // held: the test looks at it after it goes
     g->add_outfits_ruby();
     EXPECT_EQ(g->outfits_ruby.get(), ruby);
     EXPECT_EQ(g->outfits_shade.get(), shade);

@@ -189,7 +189,7 @@ TEST_F(ShopSceneTest, TheSelectedGunTappedTwiceOpensItsPanelThenItsFigures) {
     EXPECT_EQ(shop->getGunInfoPopup(), nullptr);
     step(30);
     tapOn(usp);
-    GunInfoPopup* popup = shop->getGunInfoPopup();
+    ve::RefPtr<GunInfoPopup> popup(shop->getGunInfoPopup());  // held: the test looks at it after it goes
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getLocalZOrder(), ShopLayer::kGunInfoZ);
     EXPECT_EQ(popup->getName()->getString(), "USP-S");
@@ -198,7 +198,7 @@ TEST_F(ShopSceneTest, TheSelectedGunTappedTwiceOpensItsPanelThenItsFigures) {
     EXPECT_EQ(popup->getBulletsField()->getTitle()->getString(), "BULLETS SHOT");
     EXPECT_EQ(popup->getBulletsField()->getValue()->getString(), "1");
     tapOn(usp);  // under the popup: nothing more opens
-    EXPECT_EQ(shop->getGunInfoPopup(), popup);
+    EXPECT_EQ(shop->getGunInfoPopup(), popup.get());
     step(30);
     tapOn(popup->getCloseButton());
     EXPECT_EQ(shop->getGunInfoPopup(), nullptr);
