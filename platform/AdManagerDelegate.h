@@ -16,6 +16,10 @@ enum WATCH_VIDEO_STATE : int {
     WATCH_VIDEO_STATE_AVAILABLE = 5,  // a video is ready (answer to a fetch)
 };
 
+// The coins a watched video pays (the shop's, the outfits' and the game-over
+// screen's video buttons).
+constexpr int kRewardedVideoCoins = 35;
+
 // The receiver of video outcomes (the main scene). Does nothing by default.
 class AdManagerDelegate {
 public:

@@ -4,6 +4,7 @@
 // (the main scene chooses which of the two shows). Swallows every other tap.
 #include <functional>
 
+#include "platform/AdManagerDelegate.h"
 #include "scenes/GameLayer.h"
 
 struct GameOverInfo {
@@ -20,7 +21,7 @@ public:
     enum class FollowUp { None, Video, Promotion };
 
     static constexpr int kPulseTag = 7;  // the video button's and promotion button's breathing
-    static constexpr int kVideoCoins = 35;
+    static constexpr int kVideoCoins = kRewardedVideoCoins;
 
     static GameOverLayer* create();
 

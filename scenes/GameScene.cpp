@@ -152,7 +152,6 @@ void GameScene::later(float seconds, std::function<void()> step) {
     runAction(ve::Sequence::create({ve::DelayTime::create(seconds), ve::CallFunc::create(std::move(step))}));
 }
 
-
 // ---- preparing a run -------------------------------------------------------
 
 void GameScene::game_prepare() {

@@ -215,7 +215,7 @@ public:
     void settings_did_change(int setting) override;
 
     // Stored "rate_delay_counter" and "pressed_rate" live with the rate popup.
-    static constexpr int kVideoCoins = 35;
+    static constexpr int kVideoCoins = kRewardedVideoCoins;
     static constexpr float kVideoRewardDelay = 0.25f;
 
 protected:

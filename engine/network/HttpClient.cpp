@@ -41,8 +41,8 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* us
     return size * count;
 }
 
-// Keeps the final response's block only: an interim "100 Continue" starts
-// over when the real status line arrives.
+// Keeps the final response's block only: a provisional "100 Continue"
+// response is dropped when the real status line arrives.
 std::size_t appendHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* result = static_cast<Result*>(user);
     std::string_view line(data, size * count);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AdManagerDelegate.h"
 #include "core/GameIds.h"
 #include "scenes/GameLayer.h"
 #include "scenes/shop/ShopGridCell.h"
@@ -30,7 +31,7 @@ public:
 
     static constexpr float kOpeningDelay = 0.3f;  // seconds from init to the opening
     static constexpr float kCloseDelay = 0.1f;    // from the closing tap to onBack
-    static constexpr int kVideoCoins = 35;
+    static constexpr int kVideoCoins = kRewardedVideoCoins;
     static constexpr int kPriceLabelTag = 111;
     // Action tags on the layer and on the bottom buttons.
     static constexpr int kRouletteTag = 555;
