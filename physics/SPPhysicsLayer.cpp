@@ -4,6 +4,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_timer.h>
 #include <box2d/b2_world.h>
 
 #include "core/ScreenLayout.h"
@@ -172,3 +173,16 @@ void SPPhysicsLayer::destroyDoomedBodies() {
     discard_end_reports = false;
     doomed_.clear();
 }
+
+// Box2D times the phases of every step for its b2Profile with the wall clock:
+// five readings per awake island, a few hundred a step in a busy level, about
+// a seventh of a bot-played run's CPU time. Nothing in the game reads that
+// profile, so the timer is defined here as one that never reads the clock.
+// Any program that steps a world through this layer links these definitions,
+// and they take precedence over the shared library's own, which its steps
+// call through the dynamic symbol table.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const { return 0.0f; }

@@ -3,6 +3,9 @@
 #include "core/WorldIds.h"
 #include "physics_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/actions/ActionInterval.h"
 #include "physics/PhysicsUnits.h"
 
@@ -131,6 +134,23 @@ TEST_F(PhysicsLayerTest, TwoContactsOfOnePairAreBothDispatchedInOrder) {
                                                                                    : layer->calls[1].contact.fixtureA)
         << "the two records are different fixture pairs";
     EXPECT_TRUE(layer->began_contacts.empty());
+}
+
+// The world's step profile is never measured: a step that spends 20 ms in the
+// contact filter still reports no time, so the library's own steps call the
+// layer's silent timer instead of reading the clock.
+TEST_F(PhysicsLayerTest, StepProfileReadsNoClock) {
+    addBox(layer, layer, {{0, 0}, b2_staticBody});
+    addBox(layer, layer, {{0, 8}, b2_dynamicBody});
+    int filtered = 0;
+    layer->filter = [&](b2Fixture* a, b2Fixture* b) {
+        ++filtered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return layer->SPPhysicsLayer::ShouldCollide(a, b);
+    };
+    update();
+    ASSERT_GT(filtered, 0) << "the step looks for the boxes' contact";
+    EXPECT_EQ(layer->getWorld()->GetProfile().step, 0.0f);
 }
 
 // A record is dropped when one of its bodies has no sprite: a body made
