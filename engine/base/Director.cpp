@@ -50,6 +50,11 @@ Scene* Director::getRunningScene() const { return runningScene_; }
 
 namespace {
 
+// Pixels of pictures no scene shows that stay decoded after a scene change:
+// enough for the screens a player goes back and forth between, far less than
+// every picture a long session has shown.
+constexpr std::size_t kUnshownPictureBudget = 4u << 20;
+
 void retire(Scene* scene) {
     scene->onExit();
     scene->cleanup();
@@ -69,6 +74,9 @@ void Director::step(float dt) {
             if (runningScene_) retire(runningScene_);
             runningScene_ = next;
             runningScene_->onEnter();
+            // The scene that went released its pictures; those the new one
+            // does not show are now the cache's alone.
+            TextureCache::getInstance()->trimUnused(kUnshownPictureBudget);
         } else {
             next->release();
         }

@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -58,8 +59,22 @@ TextureCache::TextureCache() : async_(std::make_unique<Async>()) {}
 
 TextureCache::~TextureCache() = default;
 
+Texture2D* TextureCache::ask(const std::string& path) {
+    auto it = textures_.find(path);
+    if (it == textures_.end()) return nullptr;
+    it->second.lastAsked = ++asks_;
+    return it->second.texture.get();
+}
+
+void TextureCache::keep(const std::string& path, Texture2D* texture, bool loadedAhead) {
+    Entry& entry = textures_[path];
+    entry.texture = texture;
+    entry.lastAsked = ++asks_;
+    entry.loadedAhead = loadedAhead;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
-    if (Texture2D* cached = getTextureForKey(path)) return cached;
+    if (Texture2D* cached = ask(path)) return cached;
     // FileUtils logs and counts the miss.
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) return nullptr;
@@ -70,7 +85,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     Texture2D* texture = textureFromDecoded(image, path);
-    if (texture) textures_[path] = texture;
+    if (texture) keep(path, texture, false);
     return texture;
 }
 
@@ -78,7 +93,7 @@ std::size_t TextureCache::pendingAsyncCount() const { return async_->waiting.siz
 
 void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (Texture2D* cached = getTextureForKey(path)) {
+    if (Texture2D* cached = ask(path)) {
         if (done) {
             RefPtr<Texture2D> hold(cached);
             scheduler->performFunctionInGameThread([hold, done] { done(hold.get()); });
@@ -127,7 +142,7 @@ void TextureCache::finishAsync(const std::string& key, const std::string& fullPa
     Texture2D* texture = getTextureForKey(key);  // a synchronous load may have won the race
     if (!texture && decoded) {
         texture = textureFromDecoded(image, key);
-        if (texture) textures_[key] = texture;
+        if (texture) keep(key, texture, true);
     } else if (!texture && !fullPath.empty()) {
         log("TextureCache: cannot decode %s: %s", fullPath.c_str(), error.c_str());
     }
@@ -139,9 +154,36 @@ void TextureCache::finishAsync(const std::string& key, const std::string& fullPa
 
 Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = textures_.find(path);
-    return it == textures_.end() ? nullptr : it->second.get();
+    return it == textures_.end() ? nullptr : it->second.texture.get();
 }
 
 void TextureCache::removeAllTextures() { textures_.clear(); }
+
+std::size_t TextureCache::trimUnused(std::size_t budgetBytes) {
+    struct Candidate {
+        std::uint64_t lastAsked;
+        std::size_t bytes;
+        std::map<std::string, Entry>::iterator at;
+    };
+    std::vector<Candidate> unused;
+    std::size_t unusedBytes = 0;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        const Entry& entry = it->second;
+        if (entry.loadedAhead || entry.texture->getReferenceCount() > 1) continue;
+        const std::size_t bytes = entry.texture->getPixels().size();
+        unused.push_back({entry.lastAsked, bytes, it});
+        unusedBytes += bytes;
+    }
+    if (unusedBytes <= budgetBytes) return 0;
+    std::sort(unused.begin(), unused.end(),
+              [](const Candidate& a, const Candidate& b) { return a.lastAsked < b.lastAsked; });
+    std::size_t freed = 0;
+    for (const Candidate& c : unused) {
+        if (unusedBytes - freed <= budgetBytes) break;
+        freed += c.bytes;
+        textures_.erase(c.at);
+    }
+    return freed;
+}
 
 } // namespace ve

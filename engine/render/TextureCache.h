@@ -1,7 +1,10 @@
 #pragma once
 // Pictures by path: loaded once (PNG/JPEG through the image loader), shared,
 // looked up through FileUtils (search paths first). A missing picture gives
-// null and one log line (FileUtils counts the miss).
+// null and one log line (FileUtils counts the miss). Pictures nobody shows any
+// more are kept only up to a budget (see trimUnused), so that a long session
+// does not hold every picture it ever showed.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +31,12 @@ public:
     // game thread yet. Game thread only.
     std::size_t pendingAsyncCount() const;
     void removeAllTextures();
+    // Lets go of the pictures only this cache holds, least recently asked for
+    // first, until those left take at most `budgetBytes` of pixels; a picture
+    // let go is decoded again when asked for. Pictures asked for in the
+    // background stay: they were loaded ahead for a screen still to come.
+    // Returns the bytes let go.
+    std::size_t trimUnused(std::size_t budgetBytes);
 
     ~TextureCache();
 
@@ -37,7 +46,15 @@ private:
     // call-backs waiting for that key.
     void finishAsync(const std::string& key, const std::string& fullPath, bool decoded, DecodedImage& image,
                      const std::string& error);
-    std::map<std::string, RefPtr<Texture2D>> textures_;
+    struct Entry {
+        RefPtr<Texture2D> texture;
+        std::uint64_t lastAsked = 0;
+        bool loadedAhead = false;
+    };
+    Texture2D* ask(const std::string& path);
+    void keep(const std::string& path, Texture2D* texture, bool loadedAhead);
+    std::map<std::string, Entry> textures_;
+    std::uint64_t asks_ = 0;
     struct Async;
     std::unique_ptr<Async> async_;
 };

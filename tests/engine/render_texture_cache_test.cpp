@@ -149,3 +149,38 @@ TEST_F(TextureFiles, BackgroundLoadsCompleteOnTheGameThread) {
     ASSERT_TRUE(runGameThreadUntil([&] { return cached.called; }));
     EXPECT_EQ(cached.texture, a.texture);
 }
+
+// Pictures only the cache holds are let go beyond the budget, least recently
+// asked for first; pictures in use and pictures loaded ahead in the
+// background stay, and a picture let go decodes again when asked for.
+TEST_F(TextureFiles, TrimLetsGoOfUnshownPicturesBeyondTheBudget) {
+    for (const char* name : {"a", "b", "c", "held", "ahead"})
+        std::filesystem::copy_file(root_ + "pics/quad.png", root_ + "pics/" + name + ".png");
+    TextureCache* cache = TextureCache::getInstance();
+    const std::size_t picture = 4 * 2 * 4;  // bytes of one 4 × 2 picture
+
+    bool aheadDone = false;
+    cache->addImageAsync("pics/ahead.png", [&](Texture2D*) { aheadDone = true; });
+    ASSERT_TRUE(runGameThreadUntil([&] { return aheadDone; }));
+    RefPtr<Sprite> shown(Sprite::create("pics/held.png"));
+    ASSERT_NE(cache->addImage("pics/a.png"), nullptr);
+    ASSERT_NE(cache->addImage("pics/b.png"), nullptr);
+    ASSERT_NE(cache->addImage("pics/c.png"), nullptr);
+    cache->addImage("pics/a.png");  // asked for again: now newer than b and c
+    AutoreleasePool::current().drain();  // as at the start of a frame
+
+    EXPECT_EQ(cache->trimUnused(3 * picture), 0u) << "within the budget nothing goes";
+    EXPECT_EQ(cache->trimUnused(picture), 2 * picture);
+    EXPECT_NE(cache->getTextureForKey("pics/a.png"), nullptr) << "the most recently asked for stays";
+    EXPECT_EQ(cache->getTextureForKey("pics/b.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("pics/c.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("pics/held.png"), shown->getTexture()) << "a picture in use stays";
+    EXPECT_NE(cache->getTextureForKey("pics/ahead.png"), nullptr) << "a picture loaded ahead stays";
+
+    cache->trimUnused(0);
+    EXPECT_EQ(cache->getTextureForKey("pics/a.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("pics/held.png"), nullptr);
+    RefPtr<Texture2D> again(cache->addImage("pics/b.png"));
+    ASSERT_NE(again.get(), nullptr);
+    EXPECT_TRUE(render_test::near(render_test::pixelOf(again->getPixels(), 4, 0, 0), {255, 0, 0, 255}, 0));
+}
