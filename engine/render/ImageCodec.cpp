@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <png.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -33,7 +34,41 @@ void premultiplyAlpha(std::vector<uint8_t>& rgba) {
     }
 }
 
-bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error) {
+namespace {
+
+bool isPng(const std::string& fullPath) {
+    unsigned char signature[8];
+    FILE* file = std::fopen(fullPath.c_str(), "rb");
+    if (!file) return false;
+    const bool read = std::fread(signature, 1, sizeof signature, file) == sizeof signature;
+    std::fclose(file);
+    return read && png_sig_cmp(signature, 0, sizeof signature) == 0;
+}
+
+// Straight into the picture's own buffer: a decode holds one copy of the
+// pixels, where going through the image loader's surfaces held three.
+bool decodePng(const std::string& fullPath, DecodedImage& out, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, fullPath.c_str())) {
+        error = image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        out.rgba.clear();
+        return false;
+    }
+    return true;
+}
+
+// Any other format the image loader knows (JPEG).
+bool decodeThroughLoader(const std::string& fullPath, DecodedImage& out, std::string& error) {
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) {
         error = IMG_GetError();
@@ -56,6 +91,12 @@ bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
+}
+
+} // namespace
+
+bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error) {
+    return isPng(fullPath) ? decodePng(fullPath, out, error) : decodeThroughLoader(fullPath, out, error);
 }
 
 void endDecoderThread() { SDL_TLSCleanup(); }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -102,10 +103,18 @@ TEST_F(TextureFiles, MissingOrUnreadablePicturesGiveNullAndOneLine) {
     EXPECT_EQ(lines.size(), 1u) << "a miss is logged once";
     EXPECT_EQ(FileUtils::getInstance()->getMissCount(), 1u);
 
-    lines.clear();
-    EXPECT_EQ(TextureCache::getInstance()->addImage("pics/broken.png"), nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("pics/broken.png"), std::string::npos) << lines[0];
+    // Not a picture at all, and a picture cut short after its header.
+    {
+        std::ifstream whole(root_ + "pics/quad.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(root_ + "pics/cut.png", std::ios::binary) << bytes.substr(0, 40);
+    }
+    for (const char* name : {"pics/broken.png", "pics/cut.png"}) {
+        lines.clear();
+        EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr) << name;
+        ASSERT_EQ(lines.size(), 1u) << name;
+        EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
+    }
     EXPECT_EQ(Sprite::create("pics/none.png"), nullptr);
 }
 
