@@ -102,16 +102,21 @@ FileWriter::File* FileWriter::find(const std::string& path) const {
     return nullptr;
 }
 
-FileWriter::File* FileWriter::open(const std::string& path, const std::string& label,
-                                   std::unique_ptr<Source> source) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (File* known = find(path)) return known;
+FileWriter::File* FileWriter::add(const std::string& path, const std::string& label,
+                                  std::unique_ptr<Source> source) {
     auto file = std::make_unique<File>();
     file->path = path;
     file->label = label;
     file->source = std::move(source);
     files_.push_back(std::move(file));
     return files_.back().get();
+}
+
+FileWriter::File* FileWriter::open(const std::string& path, const std::string& label,
+                                   std::unique_ptr<Source> source) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    File* known = find(path);
+    return known ? known : add(path, label, std::move(source));
 }
 
 FileWriter::Source& FileWriter::sourceOf(File* file) { return *file->source; }
@@ -131,23 +136,22 @@ void FileWriter::handed(std::unique_lock<std::mutex>& lock, File* file, bool new
 }
 
 void FileWriter::writeText(const std::string& path, std::string text) {
-    File* file = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        file = find(path);
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    File* file = find(path);
     if (!file) {
         auto source = std::make_unique<TextSource>();
         TextSource* made = source.get();
-        file = open(path, lastPart(path), std::move(source));
-        // Only the first opening of a path sets the source it keeps.
-        if (file->source.get() == made) file->text = made;
+        file = add(path, lastPart(path), std::move(source));
+        file->text = made;
     }
     if (!file->text) {
+        lock.unlock();
         log("%s is not a text file of the writer; not written", path.c_str());
         return;
     }
-    hand(file, [&](Source&, bool newBatch) { file->text->add(std::move(text), newBatch); });
+    const bool newBatch = startsBatch(file);
+    file->text->add(std::move(text), newBatch);
+    handed(lock, file, newBatch);
 }
 
 bool FileWriter::pendingText(const std::string& path, std::string& out) const {

@@ -131,6 +131,7 @@ private:
     void handed(std::unique_lock<std::mutex>& lock, File* file, bool newBatch);
     void forget(std::unique_lock<std::mutex>& lock, File* file);
     File* find(const std::string& path) const;
+    File* add(const std::string& path, const std::string& label, std::unique_ptr<Source> source);
     // Waits until each of `files` has what it was handed so far on disk, or
     // failed a write covering it; false when any failed.
     bool waitFor(std::unique_lock<std::mutex>& lock, const std::vector<File*>& files);

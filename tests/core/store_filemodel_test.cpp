@@ -207,7 +207,9 @@ TEST_F(FileModel, ALoadWhileASaveWaitsSeesTheNewestSave) {
         model->getDocument().RemoveMember("coins");
         model->getDocument().AddMember("coins", coins, model->getAllocator());
         model->save();
-        if (coins == 1) ASSERT_TRUE(writes.waitForWrites(1));
+        if (coins == 1) {
+            ASSERT_TRUE(writes.waitForWrites(1)) << "the first save is in the writer's hands";
+        }
     }
     EXPECT_TRUE(model->isDirty());
     ve::RefPtr<SPFileModel> reloaded = openModel(kName, true);
