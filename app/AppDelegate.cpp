@@ -12,6 +12,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "physics/GB2ShapeCache.h"
@@ -185,7 +186,10 @@ void AppDelegate::applicationDidEnterBackground() {
     ve::Director::getInstance()->stopAnimation();
     ve::AudioEngine::getInstance()->pauseAll();
     SPWorldTime::getInstance()->application_become_not_active();
-    // A document that could not be saved (a full disk) gets another chance.
+    // The app may be killed from here on without a word: this frame's store
+    // changes and every document's newest save reach the disk before it goes
+    // (a save that failed, on a full disk, gets another chance).
+    ve::UserDefault::getInstance()->commit();
     SPFileModel::saveDirtyDocuments();
 }
 

@@ -1,30 +1,19 @@
 #include "core/SPFileModel.h"
 
-#include <algorithm>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <vector>
 
 #include "core/SPEncryption.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileWriter.h"
 #include "engine/platform/JsonText.h"
-
-namespace {
-
-// Documents whose last save failed. They belong to singletons that live for
-// the process, but a document that dies leaves the list all the same.
-std::vector<SPFileModel*>& dirtyDocuments() {
-    static std::vector<SPFileModel*> documents;
-    return documents;
-}
-
-} // namespace
 
 SPFileModel::SPFileModel(std::string fileName, bool scrambled)
     : fileName_(std::move(fileName)), scrambled_(scrambled) {}
 
-SPFileModel::~SPFileModel() { setDirty(false); }
+// What was handed over stays with the writer: a document that goes still reaches the disk.
+SPFileModel::~SPFileModel() = default;
 
 std::string SPFileModel::getFileName() const { return fileName_; }
 
@@ -32,14 +21,6 @@ std::string SPFileModel::getFilePath() const { return ve::FileUtils::getInstance
 
 std::string SPFileModel::encode(const std::string& json) const {
     return scrambled_ ? SPEncryption::encryptString(json) : json;
-}
-
-void SPFileModel::setDirty(bool dirty) {
-    if (dirty_ == dirty) return;
-    dirty_ = dirty;
-    auto& list = dirtyDocuments();
-    if (dirty) list.push_back(this);
-    else list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 bool SPFileModel::parseText(std::string text, bool scrambled, rapidjson::Document& document) {
@@ -55,13 +36,20 @@ void SPFileModel::preload() {
         return;
     }
     ve::FileUtils* files = ve::FileUtils::getInstance();
+    ve::FileWriter& writer = ve::FileWriter::forThisProcess();
     const std::string path = getFilePath();
     std::string text;
+    // The writer's newest text is what the file will hold; it is this code's
+    // own, so it always reads.
+    if (writer.pendingText(path, text)) {
+        parseText(std::move(text), scrambled_, document_);
+        return;
+    }
     // Always by the absolute path: a relative name would go through the
     // resource search and never find the player's file again.
     if (!files->readWritableFile(path, text)) {
         text = encode("{}");
-        files->writeFileAtomically(path, text);
+        writer.writeText(path, text);
     }
     if (!parseText(std::move(text), scrambled_, document_)) {
         ve::log("invalida data");
@@ -83,22 +71,15 @@ bool SPFileModel::save() {
         ve::log("%s not saved: the document holds text that is not UTF-8", getFileName().c_str());
         return false;
     }
-    std::string error;
-    const bool wasDirty = dirty_;
-    if (!ve::FileUtils::getInstance()->writeFileAtomically(
-            getFilePath(), encode(std::string(buffer.GetString(), buffer.GetSize())), &error)) {
-        if (!wasDirty) ve::log("%s not saved, kept to try again: %s", getFileName().c_str(), error.c_str());
-        setDirty(true);
-        return false;
-    }
-    if (wasDirty) ve::log("%s saved again", getFileName().c_str());
-    setDirty(false);
+    ve::FileWriter::forThisProcess().writeText(getFilePath(),
+                                               encode(std::string(buffer.GetString(), buffer.GetSize())));
     return true;
 }
 
-bool SPFileModel::saveDirtyDocuments() {
-    // A copy: each save takes its document off the list.
-    const std::vector<SPFileModel*> documents = dirtyDocuments();
-    for (SPFileModel* document : documents) document->save();
-    return dirtyDocuments().empty();
+bool SPFileModel::isDirty() const {
+    return !getFileName().empty() && ve::FileWriter::forThisProcess().isPending(getFilePath());
 }
+
+// Every file the writer knows, the settings store among them: what was
+// handed before a document is written before it in any case.
+bool SPFileModel::saveDirtyDocuments() { return ve::FileWriter::forThisProcess().flushAll(); }

@@ -4,12 +4,15 @@
 // flag at construction, then call their own preload(), which runs this one
 // first and then adds any members it is missing.
 //
-// Files are always replaced atomically, so a kill during save() leaves the old
-// or the new document. A file that cannot be read is moved aside as
-// "<name>.corrupt" and the document starts as an empty object. A save that
-// fails (a full disk) leaves the document dirty: it is written again at the
-// next save(), and saveDirtyDocuments() (background, quit) retries every
-// such document.
+// save() serialises the document on the caller's thread and hands the text to
+// the process's FileWriter, whose thread replaces the file atomically: the
+// game thread never waits on the disk, a kill leaves the old or the new whole
+// document, and saves that come close together go out as one write, the
+// newest text winning. A save that fails (a full disk) is logged once; the
+// writer tries again by itself, at the next save() and when
+// saveDirtyDocuments() (background, quit) waits for every document. A file
+// that cannot be read is moved aside as "<name>.corrupt" and the document
+// starts as an empty object.
 #include <rapidjson/document.h>
 #include <string>
 
@@ -22,19 +25,23 @@ public:
     ~SPFileModel() override;
 
     // Loads the document, creating the file with "{}" when it does not exist.
-    // Afterwards the root is an object (empty when the file was unreadable).
+    // A text still waiting for the writer is read instead of the file, so a
+    // reload sees the newest save. Afterwards the root is an object (empty
+    // when the file was unreadable).
     virtual void preload();
     virtual std::string getFileName() const;
     // The writable folder followed by the file name.
     virtual std::string getFilePath() const;
 
-    // Writes the whole document as compact JSON; false when it could not be
-    // written (logged once per failing stretch; the document stays dirty).
+    // Hands the whole document, as compact JSON, to the writer and returns
+    // at once; false (with a log line) when the document holds text that is
+    // not UTF-8, which is not saved.
     bool save();
-    // A save failed and none has succeeded since.
-    bool isDirty() const { return dirty_; }
-    // Tries again every document whose last save failed; true when none is
-    // left dirty. Game thread only.
+    // The newest save is not known to be on disk yet: waiting for the writer,
+    // or its write failed.
+    bool isDirty() const;
+    // Waits until every document saved so far is on disk, trying failed ones
+    // again at once; true when none is left dirty. Background and quit.
     static bool saveDirtyDocuments();
 
     // Reads a document's file text (unscrambled when `scrambled`) into
@@ -54,8 +61,4 @@ protected:
     rapidjson::Document document_;
     std::string fileName_;
     bool scrambled_ = false;
-
-private:
-    void setDirty(bool dirty);
-    bool dirty_ = false;
 };

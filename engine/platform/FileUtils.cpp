@@ -273,7 +273,7 @@ void FileUtils::injectWriteFailureForTests(const std::string& pathPart, int erro
     injectedError_ = error;
 }
 
-void FileUtils::observeWritesForTests(std::function<void(const std::string& path)> observer) {
+void FileUtils::observeWritesForTests(WriteObserver observer) {
     std::lock_guard lock(folderMutex_);
     writeObserver_ = std::move(observer);
 }
@@ -281,11 +281,15 @@ void FileUtils::observeWritesForTests(std::function<void(const std::string& path
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& contents,
                                     std::string* error) const {
     int injected = 0;
+    WriteObserver observer;
     {
         std::lock_guard lock(folderMutex_);
-        if (writeObserver_) writeObserver_(path);
+        observer = writeObserver_;
         if (injectedError_ && path.find(injectedPathPart_) != std::string::npos) injected = injectedError_;
     }
+    // Outside the lock: a test's observer may hold the writing thread back
+    // while the game thread goes on asking for the writable folder.
+    if (observer) observer(path, contents);
     if (isRefusedForAnotherCopy(path)) {
         if (error) *error = "the data folder is in use by another running copy of the game";
         return false;

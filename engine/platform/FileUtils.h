@@ -64,9 +64,10 @@ public:
     // Tests: makes the atomic writes whose path holds `pathPart` fail with
     // `error` (ENOSPC: a full disk) until cleared with error 0. Thread-safe.
     void injectWriteFailureForTests(const std::string& pathPart, int error);
-    // Tests: called with the target path at the start of every atomic write,
-    // on the writing thread (null stops it).
-    void observeWritesForTests(std::function<void(const std::string& path)> observer);
+    // Tests: called with the target path and the new contents at the start of
+    // every atomic write, on the writing thread, with no lock held (null stops it).
+    using WriteObserver = std::function<void(const std::string& path, const std::string& contents)>;
+    void observeWritesForTests(WriteObserver observer);
 
     // Moves an unreadable file aside to "<path>.corrupt" (or "<path>.corrupt.N"
     // when that name is taken) so that nothing is destroyed; returns the new
@@ -98,7 +99,7 @@ private:
     mutable std::string writablePath_;
     mutable int lockFd_ = -1;
     mutable bool ownsFolder_ = false;
-    std::function<void(const std::string&)> writeObserver_;
+    WriteObserver writeObserver_;
     std::string injectedPathPart_;
     int injectedError_ = 0;
 };

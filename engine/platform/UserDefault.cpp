@@ -1,14 +1,8 @@
 #include "engine/platform/UserDefault.h"
 
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <pugixml.hpp>
-#include <sstream>
-#include <thread>
 #include <unistd.h>
 
 #include "engine/base/Log.h"
@@ -30,179 +24,96 @@ std::string formatFloat(float value) {
 
 } // namespace
 
-// Everything the writer thread touches lives here, behind one mutex: the
-// committed changes waiting for it, its own copy of the values and the
-// generations that say what reached the disk. The game thread only ever holds
-// the mutex for a swap of two vectors, never across a file operation.
-class UserDefault::Writer {
+// The store's file as the writer makes it: the committed batches (guarded by
+// the writer's lock) and the writer's own copy of the values, which only the
+// writer's thread touches between batches. The game thread holds the lock
+// only to swap or merge a batch, never across a file operation.
+class UserDefault::Contents : public FileWriter::Source {
 public:
-    Writer() : thread_([this] { run(); }) {}
-
-    ~Writer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-    // After a load: the values now on disk (or none), and where they live.
-    void restart(const std::string& path, const std::map<std::string, std::string>& values) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return !writing_; });
-        path_ = path;
-        values_ = values;
-        inboxCount_ = 0;
-        written_ = committed_;
-        failing_ = false;
-    }
-
-    // Takes the game thread's changes; its vector comes back with the
-    // previous batch's strings, capacity and all.
-    void hand(std::vector<Change>& changes, std::size_t& count) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (inboxCount_ == 0) {
-                inbox_.swap(changes);
-                inboxCount_ = count;
-            } else {
-                // The writer has not taken the last batch yet (it is writing
-                // or waiting to coalesce): merge by key, so that the batch
-                // holds each key once however many frames go by.
-                for (std::size_t i = 0; i < count; ++i) {
-                    const Change& change = changes[i];
-                    std::size_t at = 0;
-                    while (at < inboxCount_ && inbox_[at].key != change.key) ++at;
-                    if (at == inboxCount_) {
-                        if (inboxCount_ == inbox_.size()) inbox_.push_back(Change::slot());
-                        inbox_[inboxCount_++].key.assign(change.key);
-                    }
-                    inbox_[at].value.assign(change.value);
-                    inbox_[at].erased = change.erased;
+    // Writer's lock held. Takes the game thread's changes; its vector comes
+    // back with an earlier batch's strings, capacity and all.
+    void add(std::vector<Change>& changes, std::size_t& count, bool newBatch) {
+        if (newBatch) {
+            if (spare_.empty()) spare_.emplace_back();
+            batches_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+            Batch& batch = batches_.back();
+            batch.changes.swap(changes);
+            batch.count = count;
+        } else {
+            // The writer has not taken the newest batch yet: merge by key, so
+            // that it holds each key once however many frames go by.
+            Batch& batch = batches_.back();
+            for (std::size_t i = 0; i < count; ++i) {
+                const Change& change = changes[i];
+                std::size_t at = 0;
+                while (at < batch.count && batch.changes[at].key != change.key) ++at;
+                if (at == batch.count) {
+                    if (batch.count == batch.changes.size()) batch.changes.push_back(Change::slot());
+                    batch.changes[batch.count++].key.assign(change.key);
                 }
+                batch.changes[at].value.assign(change.value);
+                batch.changes[at].erased = change.erased;
             }
-            count = 0;
-            ++committed_;
         }
-        wake_.notify_one();
+        count = 0;
     }
 
-    // Waits for a write attempt that covers everything committed so far;
-    // true when it succeeded.
-    bool waitWritten() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const std::uint64_t target = committed_;
-        if (written_ >= target) return true;
-        const std::uint64_t after = attempts_;
-        urgent_ = true;
-        wake_.notify_one();
-        done_.wait(lock, [&] { return written_ >= target || lastFailedAttempt_ > after; });
-        return written_ >= target;
+    // Writer's lock held: the values now on disk (or none).
+    void setValues(const std::map<std::string, std::string>& values) {
+        values_ = values;
+        work_.count = 0;
     }
 
-    // Drops whatever has not been written (a reset after a failing stretch).
-    void forget() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return !writing_; });
-        inboxCount_ = 0;
-        written_ = committed_;
-        failing_ = false;
+    void takeOldest() override {
+        apply();  // a batch that was never written (its folder refused) still counts
+        std::swap(work_, batches_.front());
+        spare_.push_back(std::move(batches_.front()));
+        batches_.erase(batches_.begin());
     }
 
-    bool pending() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return written_ != committed_;
+    void dropBatches() override {
+        for (Batch& batch : batches_) spare_.push_back(std::move(batch));
+        batches_.clear();
+    }
+
+    const std::string& contents() override {
+        // A retry finds the batch applied already and writes the values as they are.
+        apply();
+        text_ = serialiseStore(values_);
+        return text_;
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    static Clock::duration seconds(double s) {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-    }
-
-    void apply(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const Change& change = work_[i];
+    void apply() {
+        for (std::size_t i = 0; i < work_.count; ++i) {
+            const Change& change = work_.changes[i];
             if (change.erased) values_.erase(change.key);
             else values_[change.key].assign(change.value);
         }
+        work_.count = 0;
     }
 
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        Clock::time_point readyAt = Clock::now();
-        for (;;) {
-            const bool waiting = written_ != committed_;
-            if (stopping_ && (!waiting || lastFailedGeneration_ == committed_)) return;
-            if (!waiting) {
-                wake_.wait(lock);
-                continue;
-            }
-            // Changes that arrive close together go out in one write.
-            if (!urgent_ && !stopping_ && Clock::now() < readyAt) {
-                wake_.wait_until(lock, readyAt);
-                continue;
-            }
-            work_.swap(inbox_);
-            const std::size_t count = inboxCount_;
-            inboxCount_ = 0;
-            const std::uint64_t generation = committed_;
-            const std::uint64_t attempt = ++attempts_;
-            const std::string path = path_;
-            urgent_ = false;
-            writing_ = true;
-            lock.unlock();
-
-            apply(count);
-            std::string error;
-            // A second copy on the same folder runs without saving: its
-            // changes are dropped here rather than retried for ever.
-            FileUtils* files = FileUtils::getInstance();
-            const bool saved = files->isRefusedForAnotherCopy(path) ||
-                               files->writeFileAtomically(path, serialiseStore(values_), &error);
-
-            lock.lock();
-            writing_ = false;
-            if (saved) {
-                written_ = generation;
-                if (failing_) log("settings store written again");
-                failing_ = false;
-                readyAt = Clock::now() + seconds(kCoalesceSeconds);
-            } else {
-                // Stays pending: the values already hold the batch, so the
-                // next attempt writes it with whatever came after.
-                if (!failing_) log("settings store not written: %s", error.c_str());
-                failing_ = true;
-                lastFailedAttempt_ = attempt;
-                lastFailedGeneration_ = generation;
-                readyAt = Clock::now() + seconds(kRetrySeconds);
-            }
-            done_.notify_all();
-        }
-    }
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::vector<Change> inbox_, work_;
-    std::size_t inboxCount_ = 0;
-    std::map<std::string, std::string> values_;  // the writer's copy; only while writing_ or locked
-    std::string path_;
-    std::uint64_t committed_ = 0, written_ = 0, attempts_ = 0, lastFailedAttempt_ = 0, lastFailedGeneration_ = 0;
-    bool writing_ = false, urgent_ = false, stopping_ = false, failing_ = false;
-    std::thread thread_;
+    struct Batch {
+        std::vector<Change> changes;
+        std::size_t count = 0;
+    };
+    // Batches keep their slots when they go back to spare_, so a frame's
+    // commit reuses strings instead of making them.
+    std::vector<Batch> batches_, spare_;
+    Batch work_;
+    std::map<std::string, std::string> values_;
+    std::string text_;
 };
 
 UserDefault::UserDefault() {
-    // Made first, so that it outlives the writer's last write at exit.
+    // Made first, so that they outlive the last flush at exit.
     FileUtils::getInstance();
+    FileWriter::forThisProcess();
 }
 
 UserDefault::~UserDefault() {
-    if (!writer_ || writerPid_ != ::getpid()) return;
-    flush();
-    delete writer_;
+    if (writer_ && writerPid_ == ::getpid()) flush();
 }
 
 UserDefault* UserDefault::getInstance() {
@@ -210,21 +121,27 @@ UserDefault* UserDefault::getInstance() {
     return &instance;
 }
 
-UserDefault::Writer& UserDefault::writer() {
-    // A forked child has none of its parent's threads: the parent's writer is
-    // left alone (its mutex may be held by a thread that does not exist here).
-    if (!writer_ || writerPid_ != ::getpid()) {
-        writer_ = new Writer();
+FileWriter& UserDefault::writer() {
+    FileWriter& current = FileWriter::forThisProcess();
+    if (writer_ != &current || writerPid_ != ::getpid()) {
+        writer_ = &current;
         writerPid_ = ::getpid();
+        file_ = nullptr;
+        if (loaded_) attach();
     }
-    return *writer_;
+    return current;
+}
+
+void UserDefault::attach() {
+    file_ = writer_->open(path_, "settings store", std::make_unique<Contents>());
+    writer_->restart(file_, [&](FileWriter::Source& source) { static_cast<Contents&>(source).setValues(values_); });
 }
 
 void UserDefault::reset() {
     UserDefault* store = getInstance();
-    if (store->writer_ && store->writerPid_ == ::getpid()) {
-        store->writer_->waitWritten();
-        store->writer_->forget();
+    if (store->file_ && store->writer_ && store->writerPid_ == ::getpid()) {
+        store->writer_->flush(store->file_);
+        store->writer_->restart(store->file_, [](FileWriter::Source&) {});
     }
     store->values_.clear();
     store->changeCount_ = 0;
@@ -245,7 +162,10 @@ void UserDefault::load() {
         log("settings store %s unreadable (%s); kept as %s, starting empty", path.c_str(), why.c_str(),
             kept.empty() ? "(not moved)" : kept.c_str());
     }
-    writer().restart(path, values_);
+    path_ = path;
+    file_ = nullptr;
+    writer();  // a new writer has the store attached already
+    if (!file_) attach();
 }
 
 const std::string* UserDefault::find(const std::string& key) {
@@ -321,18 +241,20 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 }
 
 bool UserDefault::isDirty() const {
-    return changeCount_ > 0 || (writer_ && writerPid_ == ::getpid() && writer_->pending());
+    return changeCount_ > 0 || (file_ && writerPid_ == ::getpid() && writer_->isPending(file_));
 }
 
 void UserDefault::commit() {
     if (changeCount_ == 0) return;
-    writer().hand(changes_, changeCount_);
+    writer().hand(file_, [&](FileWriter::Source& source, bool newBatch) {
+        static_cast<Contents&>(source).add(changes_, changeCount_, newBatch);
+    });
 }
 
 bool UserDefault::flush() {
     if (!loaded_) return true;
     commit();
-    return writer().waitWritten();
+    return writer().flush(file_);
 }
 
 } // namespace ve

@@ -4,12 +4,12 @@
 // as "*.corrupt" and the store starts empty.
 //
 // Writing: the director commits the frame's changes once per frame (commit(),
-// which never touches the disk); a writer thread of the store's own applies
-// them to its copy of the values, coalesces what arrives within
-// kCoalesceSeconds and replaces the file atomically (temporary file, fsync,
-// rename, fsync of the folder). A crash therefore loses at most the changes of
-// the last half second and never tears the file. Going to the background,
-// quitting and a clean exit call flush(), which commits and waits.
+// which never touches the disk) to the process's FileWriter, whose thread
+// applies them to its copy of the values and replaces the file atomically
+// (temporary file, fsync, rename, fsync of the folder), coalescing what
+// arrives within FileWriter::kCoalesceSeconds. A crash therefore loses at most
+// the changes of the last half second and never tears the file. Going to the
+// background, quitting and a clean exit call flush(), which commits and waits.
 //
 // Values are kept as text: bool "true"/"false" (read: "true" or "1"), integer
 // decimal, float with nine significant digits. A getter returns its default
@@ -20,15 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileWriter.h"
+
 namespace ve {
 
 class UserDefault {
 public:
-    // Longest a committed change waits before the writer takes it (seconds).
-    static constexpr double kCoalesceSeconds = 0.2;
-    // Pause before the writer tries again after a failed write (seconds).
-    static constexpr double kRetrySeconds = 0.25;
-
     static UserDefault* getInstance();
     // Lets the writer finish what was committed, then forgets the loaded state
     // and any uncommitted change, so the next access reloads from disk (tests
@@ -78,7 +75,8 @@ private:
             return change;
         }
     };
-    class Writer;
+    // The writer's side of the file: the committed batches and its copy of the values.
+    class Contents;
 
     UserDefault();
     void load();
@@ -87,8 +85,11 @@ private:
     // Stores `text`; marks dirty only when it changes the entry.
     void put(const std::string& key, const std::string& text);
     void record(const std::string& key, const std::string* value);
-    // The writer of this process (a fork's child gets a new one).
-    Writer& writer();
+    // The writer of this process, with the store's file known to it (a
+    // fork's child gets a new writer, handed the values loaded so far).
+    FileWriter& writer();
+    // Makes `path_` the store's file in `writer_`, holding `values_`.
+    void attach();
 
     std::map<std::string, std::string> values_;
     // Changes since the last commit, in order; slots are reused, so the
@@ -96,7 +97,9 @@ private:
     std::vector<Change> changes_;
     std::size_t changeCount_ = 0;
     bool loaded_ = false;
-    Writer* writer_ = nullptr;  // owned; abandoned (never touched) in a fork's child
+    std::string path_;
+    FileWriter* writer_ = nullptr;  // not owned; a parent's is never touched in a fork's child
+    FileWriter::File* file_ = nullptr;
     int writerPid_ = 0;
 };
 

@@ -3,11 +3,13 @@
 #include "engine/platform_testing.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "app/AppDelegate.h"
 #include "core/SPEncryption.h"
 #include "core/SPFileModel.h"
 
@@ -67,6 +69,7 @@ TEST_F(FileModel, FirstLoadCreatesAnEmptyObjectFile) {
         EXPECT_EQ(model->getFilePath(), inFolder(kName));
         EXPECT_TRUE(model->getDocument().IsObject());
         EXPECT_EQ(model->getDocument().MemberCount(), 0u);
+        ASSERT_TRUE(velvo_test::waitForFileWrites());
         EXPECT_EQ(readFile(inFolder(kName)), c.fileText);
     }
     EXPECT_EQ(velvo_test::listFolder(folderPath()), std::vector<std::string>{kName}) << "no temporary left";
@@ -90,6 +93,7 @@ TEST_F(FileModel, SavedDocumentsLoadBackAsTheyWere) {
             doc.AddMember("level", level, alloc);
             model->save();
         }
+        ASSERT_TRUE(velvo_test::waitForFileWrites()) << "the writer keeps what a document that went handed it";
         const std::string file = readFile(inFolder(kName));
         const std::string json = scrambled ? SPEncryption::decryptString(file) : file;
         EXPECT_EQ(json, "{\"owned\":[3,17,10004],\"coins\":123456,\"name\":\"caf\\u00E9 \\\"quoted\\\"\","
@@ -122,6 +126,7 @@ TEST_F(FileModel, UnreadableFileLoadsAsEmptyObjectAndIsKeptAside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(velvo_test::waitForFileWrites());
         std::filesystem::remove_all(inFolder(""));
         std::filesystem::create_directories(inFolder(""));
         writeFile(inFolder(kName), c.fileText);
@@ -143,11 +148,13 @@ TEST_F(FileModel, UnreadableFileLoadsAsEmptyObjectAndIsKeptAside) {
     }
 }
 
-// A child adds one generation after another to a scrambled document and saves
-// each, and is killed at random moments; the file must always load as a whole
-// document of the last saved generation or the one being saved.
+// A child adds one generation after another to a scrambled document, saving
+// each (three saves to every wait for the writer, so that some coalesce), and
+// is killed at random moments; the file must always load as a whole document,
+// of the last generation the child saw written or one saved after it.
 TEST_F(FileModel, KillDuringSaveLeavesAWholeDocument) {
     constexpr int kItems = 300;
+    constexpr int kSavesPerWait = 3;
     long previous = -1;
     velvo_test::killAtRandomMoments(
         30,
@@ -165,10 +172,12 @@ TEST_F(FileModel, KillDuringSaveLeavesAWholeDocument) {
                 items.Clear();
                 for (int i = 0; i < kItems; ++i) items.PushBack(rapidjson::Value(generation * 1000 + i), alloc);
                 model->save();
+                if (generation % kSavesPerWait != kSavesPerWait - 1) continue;
+                if (!SPFileModel::saveDirtyDocuments()) ::_exit(2);
                 velvo_test::reportProgress(progress, generation);
             }
         },
-        [&](int round, long lastSaved) {
+        [&](int round, long lastWritten) {
             SCOPED_TRACE("round " + std::to_string(round));
             LogCapture log;
             ve::RefPtr<SPFileModel> model = openModel(kName, true);
@@ -177,8 +186,8 @@ TEST_F(FileModel, KillDuringSaveLeavesAWholeDocument) {
             const rapidjson::Document& doc = model->getDocument();
             ASSERT_TRUE(doc.HasMember("generation") && doc.HasMember("items"));
             long generation = doc["generation"].GetInt64();
-            EXPECT_TRUE(generation == lastSaved || generation == lastSaved + 1)
-                << "loaded " << generation << ", last saved " << lastSaved;
+            EXPECT_TRUE(generation >= lastWritten && generation <= lastWritten + kSavesPerWait)
+                << "loaded " << generation << ", last seen written " << lastWritten;
             EXPECT_GT(generation, previous);
             const rapidjson::Value& items = doc["items"];
             ASSERT_EQ(items.Size(), static_cast<unsigned>(kItems));
@@ -187,14 +196,81 @@ TEST_F(FileModel, KillDuringSaveLeavesAWholeDocument) {
         });
 }
 
-// A full disk: the save fails and the document stays dirty; the next save,
-// or the retry the game makes at background and quit, writes it once there is
-// room again. The failure comes through the file layer's seam, as ENOSPC.
+// A model loaded while the writer still holds a save of its file (here: held
+// in the middle of writing it, with a newer save waiting behind) starts from
+// the newest save, not from the file.
+TEST_F(FileModel, ALoadWhileASaveWaitsSeesTheNewestSave) {
+    ve::RefPtr<SPFileModel> model = openModel(kName, true);
+    ASSERT_TRUE(velvo_test::waitForFileWrites());
+    velvo_test::WriteLog writes(/*closed=*/true);
+    for (int coins : {1, 2}) {
+        model->getDocument().RemoveMember("coins");
+        model->getDocument().AddMember("coins", coins, model->getAllocator());
+        model->save();
+        if (coins == 1) {
+            ASSERT_TRUE(writes.waitForWrites(1)) << "the first save is in the writer's hands";
+        }
+    }
+    EXPECT_TRUE(model->isDirty());
+    ve::RefPtr<SPFileModel> reloaded = openModel(kName, true);
+    ASSERT_TRUE(reloaded->getDocument().HasMember("coins"));
+    EXPECT_EQ(reloaded->getDocument()["coins"].GetInt(), 2);
+    EXPECT_EQ(SPEncryption::decryptString(readFile(inFolder(kName))), "{}") << "the file itself is not there yet";
+    writes.open();
+    EXPECT_TRUE(SPFileModel::saveDirtyDocuments());
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_EQ(openModel(kName, true)->getDocument()["coins"].GetInt(), 2);
+}
+
+// Going to the background, quitting and a clean exit each wait until the
+// newest save is on disk. In a child process, whose last save waits behind
+// the one before (the writer spaces writes of a file out): after the hook it
+// ends without a word to the writer, or, for the clean exit, through exit().
+TEST_F(FileModel, BackgroundQuitAndACleanExitWaitForTheNewestSave) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    } cases[] = {
+        {"background", [] {
+             AppDelegate app;
+             app.applicationDidEnterBackground();
+             ::_exit(0);
+         }},
+        {"quit", [] { ::_exit(SPFileModel::saveDirtyDocuments() ? 0 : 1); }},
+        {"a clean exit", [] { std::exit(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(velvo_test::waitForFileWrites());
+        std::filesystem::remove(inFolder(kName));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ve::RefPtr<SPFileModel> model = openModel(kName, true);
+            model->getDocument().AddMember("coins", 1, model->getAllocator());
+            model->save();
+            if (!SPFileModel::saveDirtyDocuments()) ::_exit(2);
+            model->getDocument()["coins"].SetInt(2);
+            model->save();
+            c.end();
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(SPEncryption::decryptString(readFile(inFolder(kName))), "{\"coins\":2}");
+    }
+}
+
+// A full disk, through the file layer's seam (ENOSPC): the write fails, is
+// logged once however often it is tried, leaves the old file as it was and
+// the document dirty; once there is room it is written by the retry the game
+// makes at background and quit, by the next save, or by the writer itself.
 TEST_F(FileModel, ADocumentThatFailedToSaveIsWrittenAtTheNextChance) {
     ve::FileUtils* files = ve::FileUtils::getInstance();
     ve::RefPtr<SPFileModel> model = openModel(kName, true);
     model->getDocument().AddMember("coins", 1, model->getAllocator());
     ASSERT_TRUE(model->save());
+    ASSERT_TRUE(SPFileModel::saveDirtyDocuments());
     std::string before = readFile(inFolder(kName));
 
     struct Retry {
@@ -204,8 +280,9 @@ TEST_F(FileModel, ADocumentThatFailedToSaveIsWrittenAtTheNextChance) {
         {"background or quit", [](SPFileModel&) { return SPFileModel::saveDirtyDocuments(); }},
         {"the next change", [](SPFileModel& m) {
              m.getDocument()["coins"].SetInt(m.getDocument()["coins"].GetInt());
-             return m.save();
+             return m.save() && velvo_test::waitUntil([&] { return !m.isDirty(); });
          }},
+        {"the writer by itself", [](SPFileModel& m) { return velvo_test::waitUntil([&] { return !m.isDirty(); }); }},
     };
     int coins = 1;
     for (const Retry& r : retries) {
@@ -213,17 +290,19 @@ TEST_F(FileModel, ADocumentThatFailedToSaveIsWrittenAtTheNextChance) {
         LogCapture log;
         files->injectWriteFailureForTests(kName, ENOSPC);
         model->getDocument()["coins"].SetInt(++coins);
-        EXPECT_FALSE(model->save());
-        EXPECT_FALSE(model->save()) << "still full";
-        EXPECT_TRUE(model->isDirty());
+        EXPECT_TRUE(model->save()) << "handed over";
         EXPECT_FALSE(SPFileModel::saveDirtyDocuments());
+        EXPECT_FALSE(SPFileModel::saveDirtyDocuments()) << "still full";
+        EXPECT_TRUE(model->isDirty());
         EXPECT_EQ(readFile(inFolder(kName)), before) << "the old document is untouched";
-        EXPECT_EQ(log.countContaining("not saved"), 1u) << log.all();
-        EXPECT_EQ(log.countContaining("No space left"), 1u) << log.all();
+        EXPECT_EQ(openModel(kName, true)->getDocument()["coins"].GetInt(), coins) << "a reload sees the newest save";
 
         files->injectWriteFailureForTests(kName, 0);  // room again
         EXPECT_TRUE(r.retry(*model));
         EXPECT_FALSE(model->isDirty());
+        EXPECT_EQ(log.countContaining("not written"), 1u) << log.all();
+        EXPECT_EQ(log.countContaining("No space left"), 1u) << log.all();
+        EXPECT_EQ(log.countContaining("written again"), 1u) << log.all();
         EXPECT_EQ(openModel(kName, true)->getDocument()["coins"].GetInt(), coins);
         EXPECT_EQ(velvo_test::listFolder(inFolder("")), std::vector<std::string>{kName}) << "no temporary left";
         before = readFile(inFolder(kName));

@@ -105,7 +105,9 @@ Saved readSaved(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().find(".corrupt") != std::string::npos)
             saved.problems += "kept as unreadable: " + entry.path().filename().string() + "\n";
-    // The reading itself writes nothing back (defaults are not stored here).
+    // The reading itself writes nothing back (defaults are not stored here),
+    // and what loading the record saved lands before the folder is let go.
+    velvo_test::waitForFileWrites();
     ve::UserDefault::reset();
     ve::FileUtils::getInstance()->setWritablePath("");
     saved.problems += log.all();

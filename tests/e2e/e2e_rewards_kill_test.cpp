@@ -126,6 +126,7 @@ protected:
     // What the dead child left, copied into the writable folder of this
     // launch and read as a launch reads it.
     static void takeOver(const std::string& childFolder, const std::string& ours) {
+        velvo_test::waitForFileWrites();  // this launch's own first saves land before, not on top
         for (const auto& entry : std::filesystem::directory_iterator(childFolder))
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), ours + entry.path().filename().string(),

@@ -213,7 +213,7 @@ TEST_F(SettingsStore, AFullDiskIsRetriedByTheWriterUntilItFreesUp) {
 TEST_F(SettingsStore, FramesCommitAndTheWriterThreadWritesCoalesced) {
     std::mutex mutex;
     std::vector<std::thread::id> writers;
-    ve::FileUtils::getInstance()->observeWritesForTests([&](const std::string&) {
+    ve::FileUtils::getInstance()->observeWritesForTests([&](const std::string&, const std::string&) {
         std::lock_guard<std::mutex> lock(mutex);
         writers.push_back(std::this_thread::get_id());
     });

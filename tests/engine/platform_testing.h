@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -67,6 +70,60 @@ inline std::vector<std::string> listFolder(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Every atomic write from the moment it is made, in order, with a hold on
+// them: made closed, it stops each write at its start until open() (or its
+// end), so that a test can hand more over while one write is under way.
+class WriteLog {
+public:
+    struct Write {
+        std::string path, contents;
+        std::thread::id thread;
+    };
+
+    explicit WriteLog(bool closed = false) : state_(std::make_shared<State>()) {
+        state_->closed = closed;
+        // The state is shared with the observer: a write may still be leaving
+        // the hold when this goes.
+        ve::FileUtils::getInstance()->observeWritesForTests(
+            [state = state_](const std::string& path, const std::string& text) {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->writes.push_back({path, text, std::this_thread::get_id()});
+                state->changed.notify_all();
+                state->changed.wait(lock, [&] { return !state->closed; });
+            });
+    }
+    ~WriteLog() {
+        open();
+        ve::FileUtils::getInstance()->observeWritesForTests(nullptr);
+    }
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+
+    // Waits (kEventLimit at most) until `count` writes have started.
+    bool waitForWrites(std::size_t count) {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->changed.wait_for(lock, kEventLimit, [&] { return state_->writes.size() >= count; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->closed = false;
+        state_->changed.notify_all();
+    }
+    std::vector<Write> writes() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->writes;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<Write> writes;
+        bool closed = false;
+    };
+    std::shared_ptr<State> state_;
+};
 
 // Runs `work` in a child process, which reports progress by writing whole
 // numbers to `progress` (one per completed step) and never returns. The parent

@@ -102,6 +102,7 @@ TEST_F(MissionsTest, ProgressSources) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(velvo_test::waitForFileWrites());
         std::filesystem::remove(path(ShopDataModel::FILE_NAME));
         shop()->preload();
         SPUserDefault::getInstance()->setIntegerForKey("level_reached", c.level_reached);

@@ -41,7 +41,9 @@ class ShopStateTest : public FreshFolder {
 protected:
     std::string record_path() const { return path(ShopDataModel::FILE_NAME); }
 
+    // The file as the writer left it, once everything handed to it is written.
     std::string read_record() const {
+        velvo_test::waitForFileWrites();
         std::ifstream in(record_path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -51,6 +53,7 @@ protected:
     // Replaces the record on disk with `json` scrambled as the game writes it.
     void write_record_json(const std::string& json) const { write_record_raw(SPEncryption::encryptString(json)); }
     void write_record_raw(const std::string& text) const {
+        velvo_test::waitForFileWrites();  // no save still on its way lands on top
         std::ofstream out(record_path(), std::ios::binary | std::ios::trunc);
         out << text;
     }
@@ -325,8 +328,10 @@ TEST_F(ShopStateTest, NextBossIsTheFirstNotDefeated) {
 
 TEST_F(ShopStateTest, DefeatingABossNotOnTheListLeavesItAsItIsButStillSaves) {
     const auto before = shop()->get_all_black_list_items();
+    ASSERT_TRUE(velvo_test::waitForFileWrites());
     std::filesystem::remove(record_path());
     shop()->set_enemy_defeated(20059);
+    ASSERT_TRUE(velvo_test::waitForFileWrites());
     EXPECT_TRUE(std::filesystem::exists(record_path()));
     const auto after = shop()->get_all_black_list_items();
     ASSERT_EQ(after.size(), before.size());

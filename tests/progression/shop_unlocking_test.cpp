@@ -42,6 +42,7 @@ TEST_F(ShopUnlockingTest, FirstDrawsOfAPageAreScripted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(velvo_test::waitForFileWrites());
         std::filesystem::remove(path(ShopDataModel::FILE_NAME));
         shop()->preload();
         own(c.owned);

@@ -185,6 +185,7 @@ TEST_F(MainSceneTest, TheShopButtonPulsesWhileAnUnownedGunOfPage0_3_4Or6IsAfford
         for (int p : c.ownedPages) pages += std::to_string(p) + " ";
         SCOPED_TRACE("pages owned: " + pages + "coins " + std::to_string(c.coins));
         // A fresh shop record: the starting gun only.
+        ASSERT_TRUE(velvo_test::waitForFileWrites());
         std::filesystem::remove(inFolder(ShopDataModel::FILE_NAME));
         ShopManager::getInstance()->preload();
         for (int page : c.ownedPages)

@@ -15,6 +15,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileWriter.h"
 #include "engine/platform/UserDefault.h"
 
 namespace velvo_test {
@@ -54,6 +55,8 @@ bool runGameThreadUntil(const std::function<bool()>& done, std::chrono::millisec
         limit);
 }
 
+bool waitForFileWrites() { return ve::FileWriter::forThisProcess().flushAll(); }
+
 bool drainHttpRequests() {
     return runGameThreadUntil([] { return ve::HttpClient::getInstance()->pendingCount() == 0; });
 }
@@ -70,6 +73,8 @@ void resetEngineServices(const ServiceOptions& options, const std::string& writa
 
     ve::Director* director = ve::Director::getInstance();
     director->end();  // scene, actions, schedules, listeners, pool, pictures; flushes the store
+    // Nothing lands in the old folder after it is let go (or removed).
+    waitForFileWrites();
     director->setRenderer(nullptr);
     director->startAnimation();
     director->getScheduler()->setTimeScale(1);

@@ -63,6 +63,10 @@ bool drainHttpRequests();
 // Lets every picture the texture cache decodes in the background arrive (each
 // arrival allocates on the game thread); false when some were still out.
 bool drainPictureLoads();
+// Waits until the background file writer has everything handed to it on disk
+// (for a test that reads, removes or replaces a saved file itself); false when
+// a write failed.
+bool waitForFileWrites();
 
 // Puts the engine services back as described above. `writableFolder` is an
 // absolute folder, or empty for the environment's choice. Game thread only.

@@ -1,8 +1,9 @@
 // A purchase never loses what the player paid for. The coins live in the
-// settings store and the owned guns in the shop's record, two files: a child
-// process buys guns through the store's button, one roulette after another,
-// and is killed at a random moment; the next launch (the record and the
-// store read back from disk) must find every coin paid matched by a gun.
+// settings store and the owned guns in the shop's record, two files that the
+// background writer writes: a child process buys guns through the store's
+// button, one roulette after another, and is killed at a random moment; the
+// next launch (the record and the store read back from disk) must find every
+// coin paid matched by a gun.
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ TEST_F(ShopSceneTest, AKillAtAnyMomentOfAPurchaseLeavesCoinsAndGunsInStep) {
             for (int bought = 1; shop->getBuyButton()->isActive(); ++bought) {
                 tapOn(shop->getBuyButton());
                 until([&] { return !shop->isUnlocking(); }, kRouletteFrames);
+                // The record and the store go to disk on the writer's thread
+                // meanwhile; only a purchase known written is reported.
+                if (!SPFileModel::saveDirtyDocuments()) ::_exit(3);
                 velvo_test::reportProgress(progress, bought);
             }
             for (;;) ::pause();
@@ -58,7 +62,7 @@ TEST_F(ShopSceneTest, AKillAtAnyMomentOfAPurchaseLeavesCoinsAndGunsInStep) {
             const int bought = pageZeroGunsBought();
             EXPECT_EQ(Game::getCoins(), kStartingCoins - 250 * bought)
                 << "round " << round << ": " << bought << " guns bought, last step reported " << reported;
-            EXPECT_GE(bought, reported > 0 ? reported : 0) << "a purchase the child saw finish was lost";
+            EXPECT_GE(bought, reported > 0 ? reported : 0) << "a purchase the child saw written was lost";
             (bought == 0 ? before : after) += 1;
             ++round;
         });
