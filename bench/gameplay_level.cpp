@@ -10,9 +10,13 @@
 //     copy stepped once to make its contacts and then timed on its second step;
 //   - the heap allocations the game thread makes in every frame (malloc and
 //     everything that reaches it: operator new, Box2D), sorted into frames
-//     that spawned nothing (no node or body made, no tap, no report to the
-//     scene) and frames that did, and those of every other thread over the
-//     level.
+//     that spawned nothing (no node or body made; a tap or a report to the
+//     scene alone spawns nothing, and such frames are also counted apart)
+//     and frames that did, and those of every other thread over the level.
+//     With VELVO_BENCH_ALLOCATION_SITES set, every allocation of a frame that
+//     spawned nothing is printed at the end with its call stack (identical
+//     stacks once, with their count and frames), resolved by addr2line: the
+//     RelWithDebInfo build's bench gives files and lines.
 // Then the same level again with nothing taken apart, for the pace of the
 // whole simulation against real time.
 //

@@ -28,8 +28,9 @@ SPPhysicsSprite* spriteOf(const b2Body* body) {
 // Index = body_type_request; 0 is not a request.
 constexpr b2BodyType kRequestedTypes[] = {b2_staticBody, b2_staticBody, b2_dynamicBody, b2_kinematicBody};
 
-// Boxes of the warm-up row: past the busiest moment of a level (about 190
-// proxies and 170 contacts), so that the tree's node pool reaches 1024.
+// Boxes of the warm-up row, each touching the next two: past the busiest
+// moment of a level (about 190 proxies and 170 contacts) by a wide margin,
+// the tree's node pool at 1024 and room for some 640 contacts.
 constexpr int kWarmUpBoxes = 320;
 // Boxes piled on one spot, every two of them a pair of the broad phase (2016
 // pairs, room for 2048) but never a contact: a step in which many pieces move
@@ -41,7 +42,7 @@ constexpr int kWarmUpPile = 64;
 // each time) in whichever step first needs more: often a frame that makes
 // nothing, when a piece slides into a new contact or an enemy's body is
 // switched on. So a new world is grown at once past what a level reaches: a
-// row of overlapping boxes (every one a proxy, every neighbour a contact) and
+// row of overlapping boxes (every one a proxy, every two near ones a contact) and
 // a pile of boxes that never collide are made, their pairs and contacts found
 // by a step of no time (which moves nothing and leaves the world's step
 // history as it was), and the boxes destroyed newest first. Taken apart in that order the tree gives its nodes out again in the
@@ -58,8 +59,8 @@ void growWorld(b2World& world) {
         const bool piled = i >= kWarmUpBoxes;
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        // In the row 0.9 m apart: each box overlaps the next one by a tenth.
-        def.position.Set(piled ? -10.0f : 0.9f * float(i), 0);
+        // In the row 0.45 m apart: each box overlaps the next two.
+        def.position.Set(piled ? -10.0f : 0.45f * float(i), 0);
         // One negative group: pairs, but no contacts.
         fixture.filter.groupIndex = piled ? -1 : 0;
         world.CreateBody(&def)->CreateFixture(&fixture);

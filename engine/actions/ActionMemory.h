@@ -35,9 +35,7 @@ struct ActionMemoryUser {
     static void operator delete(void* block, std::size_t bytes) noexcept { action_memory::give(block, bytes); }
     // Over-aligned types (a call-back capturing one) take the ordinary route.
     static void* operator new(std::size_t bytes, std::align_val_t al) { return ::operator new(bytes, al); }
-    static void operator delete(void* block, std::size_t bytes, std::align_val_t al) noexcept {
-        ::operator delete(block, bytes, al);
-    }
+    static void operator delete(void* block, std::align_val_t al) noexcept { ::operator delete(block, al); }
 };
 
 // A fixed number of elements in storage from action_memory (a composite's
