@@ -22,6 +22,9 @@ protected:
     bool initChildren(std::span<FiniteTimeAction* const> actions);
     // Autoreleased fresh copies of the children, in order.
     std::vector<FiniteTimeAction*> cloneChildren() const;
+    static std::span<FiniteTimeAction* const> listOf(std::initializer_list<FiniteTimeAction*> actions) {
+        return {actions.begin(), actions.size()};
+    }
 
     PooledArray<RefPtr<FiniteTimeAction>> actions_;
 };
@@ -30,7 +33,7 @@ protected:
 public:                                                                                         \
     /* Null when no action is left. */                                                          \
     static Name* create(std::initializer_list<FiniteTimeAction*> actions) {                     \
-        return createObject<Name>(std::span<FiniteTimeAction* const>(actions.begin(), actions.size())); \
+        return createObject<Name>(listOf(actions));                                             \
     }                                                                                           \
     static Name* create(const std::vector<FiniteTimeAction*>& actions) {                        \
         return createObject<Name>(std::span<FiniteTimeAction* const>(actions));                 \
