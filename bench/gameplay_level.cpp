@@ -10,9 +10,13 @@
 //     copy stepped once to make its contacts and then timed on its second step;
 //   - the heap allocations the game thread makes in every frame (malloc and
 //     everything that reaches it: operator new, Box2D), sorted into frames
-//     that spawned nothing (no node or body made, no tap, no report to the
-//     scene) and frames that did, and those of every other thread over the
-//     level.
+//     that spawned nothing (no node or body made; a tap or a report to the
+//     scene alone spawns nothing, and such frames are also counted apart)
+//     and frames that did, and those of every other thread over the level.
+//     With VELVO_BENCH_ALLOCATION_SITES set, every allocation of a frame that
+//     spawned nothing is printed at the end with its call stack (identical
+//     stacks once, with their count and frames), resolved by addr2line: the
+//     RelWithDebInfo build's bench gives files and lines.
 // Then the same level again with nothing taken apart, for the pace of the
 // whole simulation against real time.
 //
@@ -190,6 +194,8 @@ struct Profile {
     // Game-thread allocations of the whole frame (engine and update), split.
     std::vector<unsigned long long> quiet, spawning;
     unsigned long long quietInUpdate = 0;  // of the quiet frames' allocations, in the gameplay update
+    std::size_t quietTold = 0;             // quiet frames with a tap or a report to the scene
+    unsigned long long quietToldAllocations = 0;
     std::vector<std::size_t> firstAllocatingQuiet;
     unsigned long long otherThreads = 0;   // every other thread, over the level
     int kills = 0;
@@ -225,7 +231,7 @@ bool profileLevel(Profile& p) {
         const int tapsBefore = session.taps();
         const unsigned long long a0 = bench::allocationCount();
         const bool recording = std::getenv("VELVO_BENCH_ALLOCATION_SITES") != nullptr;
-        bench::recordAllocations(recording);
+        bench::recordAllocations(recording, std::size_t(i));
         const double t0 = threadSeconds();
         director->step(kFrame);
         const double t1 = threadSeconds();
@@ -246,9 +252,13 @@ bool profileLevel(Profile& p) {
 
         const unsigned long long a1 = bench::allocationCount();
         gTracing = std::find(traced.begin(), traced.end(), std::size_t(i)) != traced.end();
-        bench::recordAllocations(recording);
+        bench::recordAllocations(recording, std::size_t(i));
         const double t2 = threadSeconds();
         layer->gameplay_update(kFrame);
+        // In the game the update runs inside the director's frame, before the
+        // store's commit of that frame's changes: committed here, the changes
+        // the update made count in its own frame, not in the next one.
+        ve::UserDefault::getInstance()->commit();
         const double t3 = threadSeconds();
         bench::recordAllocations(false);
         gTracing = false;
@@ -257,12 +267,17 @@ bool profileLevel(Profile& p) {
         p.frame.push_back((t1 - t0) + (t3 - t2));
         ownBefore += copying;
 
-        // No node or body made, no tap and nothing to tell the scene (no hit,
-        // no coin picked up): a frame of plain motion.
+        // A frame spawns when it makes a node or a body. A tap or a report to
+        // the scene (a hit, a coin picked up, the score) spawns nothing by
+        // itself: such frames stay quiet unless they make something.
         const bool spawned = ve::Node::getConstructedCount() != nodesBefore ||
-                             layer->getWorld()->GetBodyCount() > bodiesBefore || session.taps() != tapsBefore ||
-                             reportsOf(*scene) != reportsBefore;
+                             layer->getWorld()->GetBodyCount() > bodiesBefore;
+        const bool told = session.taps() != tapsBefore || reportsOf(*scene) != reportsBefore;
         (spawned ? p.spawning : p.quiet).push_back(stepAllocations + loop);
+        if (!spawned && told) {
+            ++p.quietTold;
+            p.quietToldAllocations += stepAllocations + loop;
+        }
         // Only the sites of quiet frames are kept.
         if (spawned) bench::gSiteCount = std::min(bench::gSiteCount, sitesBefore);
         if (!spawned) {
@@ -348,6 +363,8 @@ int main() {
     std::printf("    frames spawning nothing  %5zu frames, %6llu allocations in %zu of them (%llu in the gameplay "
                 "update), most in one %llu   target 0: %s\n",
                 p.quiet.size(), quiet.total, quiet.allocating, p.quietInUpdate, quiet.most, verdict(quiet.total == 0));
+    std::printf("      of them with a tap or a report to the scene: %zu frames, %llu allocations\n", p.quietTold,
+                p.quietToldAllocations);
     std::printf("    frames spawning          %5zu frames, %6llu allocations, median %llu, mean %.1f, most %llu\n",
                 p.spawning.size(), spawning.total, spawning.median, spawning.mean, spawning.most);
     std::printf("    the whole level          %5zu frames, %6llu allocations, %.1f a frame; other threads %llu\n",

@@ -5,6 +5,7 @@
 // "gamemusic" and "gamesoundEffects"); this object keeps no sound state of its
 // own. Game thread only.
 #include <string>
+#include <string_view>
 
 #include "engine/base/Ref.h"
 
@@ -34,8 +35,9 @@ public:
 
     // Plays the effect (pitch 1, pan 0, gain 1) when effects are on. Returns
     // the audio engine's effect id, or ve::AudioEngine::kInvalidEffectId when
-    // nothing was played (effects off, no sound, missing file).
-    static int playSound(const std::string& name, bool loop = false);
+    // nothing was played (effects off, no sound, missing file). A sound played
+    // before plays again without touching the heap or the disk.
+    static int playSound(std::string_view name, bool loop = false);
     static int playSound(gSound sound, bool loop = false);
     // Starts the tune when music is on; otherwise nothing.
     static void playBgMusic(const std::string& name, bool loop = true);

@@ -97,20 +97,35 @@ template <class Figure> void mirror(Figure* figure) {
     figure->shoot_from_right = !figure->shoot_from_right;
 }
 
-// The hops of a climb onto `target`: a walk to `start` in `approach` seconds,
-// then one jump per step corner (bottom step first, landing last) and one to
-// `finish`, each `hop` seconds and 0.65 figure heights high. Dust and
-// `footSound` follow each corner; dust at `landingDust` and `landingSound`
-// follow the last jump. Positions in layer space; corners are raised by half
-// the figure's height, as `start` and `finish` already are.
-std::vector<ve::FiniteTimeAction*> climbHops(Gameplayb2d* layer, MainObject* figure, Stairs* target, ve::Vec2 start,
-                                             ve::Vec2 finish, float approach, float hop, const char* footSound,
-                                             ve::Vec2 landingDust, const char* landingSound) {
+// Room for the actions of one climb: two per step corner, the walk, the last
+// jump and what the caller adds after them.
+constexpr std::size_t kClimbRoom = 64;
+
+// The list a climb is built in, emptied. A climb starts from an action's
+// call-back in a frame that may make nothing else, so its list is reused.
+std::vector<ve::FiniteTimeAction*>& climbList() {
+    static thread_local std::vector<ve::FiniteTimeAction*> list = [] {
+        std::vector<ve::FiniteTimeAction*> l;
+        l.reserve(kClimbRoom);
+        return l;
+    }();
+    list.clear();
+    return list;
+}
+
+// The hops of a climb onto `target`, into `hops`: a walk to `start` in
+// `approach` seconds, then one jump per step corner (bottom step first,
+// landing last) and one to `finish`, each `hop` seconds and 0.65 figure
+// heights high. Dust and `footSound` follow each corner; dust at
+// `landingDust` and `landingSound` follow the last jump. Positions in layer
+// space; corners are raised by half the figure's height, as `start` and
+// `finish` already are.
+void climbHops(std::vector<ve::FiniteTimeAction*>& hops, Gameplayb2d* layer, MainObject* figure, Stairs* target,
+               ve::Vec2 start, ve::Vec2 finish, float approach, float hop, const char* footSound,
+               ve::Vec2 landingDust, const char* landingSound) {
     const float half = figure->getContentSize().height * 0.5f;
     const float height = kClimbJumpHeights * figure->getContentSize().height;
     ve::RefPtr<Stairs> flight(target);
-    std::vector<ve::FiniteTimeAction*> hops;
-    hops.reserve(2 * target->steps.size() + 3);
     hops.push_back(ve::MoveTo::create(approach, start));
     for (auto step = target->steps.rbegin(); step != target->steps.rend(); ++step) {
         const ve::Vec2 corner = onLayer(layer, target, step->corner);
@@ -125,7 +140,6 @@ std::vector<ve::FiniteTimeAction*> climbHops(Gameplayb2d* layer, MainObject* fig
         layer->step_on_star_effect(landingDust, flight.get());
         SoundDirector::playSound(landingSound);
     }));
-    return hops;
 }
 
 void runTagged(ve::Node* node, ve::Action* action, int tag) {
@@ -292,9 +306,9 @@ bool Gameplayb2d::move_player_up(Stairs* flight) {
     followWithCompanion(this, level_done, level_done ? ve::Vec2(getContentSize().width * 0.5f, landing.y) : landing);
 
     const float d = climbSeconds(player->get_gun());
-    std::vector<ve::FiniteTimeAction*> climb = climbHops(this, player.get(), target, start, finish,
-                                                         level_done ? kLeavingApproachSeconds : d, d * 0.5f, kFootSound,
-                                                         landing, kLandingSound);
+    std::vector<ve::FiniteTimeAction*>& climb = climbList();
+    climbHops(climb, this, player.get(), target, start, finish, level_done ? kLeavingApproachSeconds : d, d * 0.5f,
+              kFootSound, landing, kLandingSound);
     ve::RefPtr<Stairs> arrived(target);
     if (level_done) {
         climb.push_back(ve::CallFunc::create([this] {
@@ -399,9 +413,9 @@ bool Gameplayb2d::move_enemy_up(Enemy* enemy) {
     const ve::Vec2 finish(onLayer(this, target, target->enemy_finish_pos).x, landing.y + half);
     const bool boss = Enemy::is_boss(enemy->enemy_type);
 
-    std::vector<ve::FiniteTimeAction*> climb =
-        climbHops(this, enemy, target, start, finish, kEnemyApproachSeconds, kEnemyJumpSeconds,
-                  boss ? kBossFootSound : kFootSound, landing, boss ? kBossLandingSound : kLandingSound);
+    std::vector<ve::FiniteTimeAction*>& climb = climbList();
+    climbHops(climb, this, enemy, target, start, finish, kEnemyApproachSeconds, kEnemyJumpSeconds,
+              boss ? kBossFootSound : kFootSound, landing, boss ? kBossLandingSound : kLandingSound);
     ve::RefPtr<Stairs> arrived(target);
     climb.push_back(ve::CallFunc::create([this, enemy, arrived] {
         mirror(enemy);

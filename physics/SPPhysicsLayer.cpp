@@ -4,6 +4,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_timer.h>
 #include <box2d/b2_world.h>
 
@@ -27,6 +28,48 @@ SPPhysicsSprite* spriteOf(const b2Body* body) {
 // Index = body_type_request; 0 is not a request.
 constexpr b2BodyType kRequestedTypes[] = {b2_staticBody, b2_staticBody, b2_dynamicBody, b2_kinematicBody};
 
+// Boxes of the warm-up row, each touching the next two: past the busiest
+// moment of a level (about 190 proxies and 170 contacts) by a wide margin,
+// the tree's node pool at 1024 and room for some 640 contacts.
+constexpr int kWarmUpBoxes = 320;
+// Boxes piled on one spot, every two of them a pair of the broad phase (2016
+// pairs, room for 2048) but never a contact: a step in which many pieces move
+// among many others finds that many pairs.
+constexpr int kWarmUpPile = 64;
+
+// Box2D keeps what its proxy tree, broad-phase buffers and block allocator
+// have grown to for the life of a world, and grows them (a heap allocation
+// each time) in whichever step first needs more: often a frame that makes
+// nothing, when a piece slides into a new contact or an enemy's body is
+// switched on. So a new world is grown at once past what a level reaches: a
+// row of overlapping boxes (every one a proxy, every two near ones a contact) and
+// a pile of boxes that never collide are made, their pairs and contacts found
+// by a step of no time (which moves nothing and leaves the world's step
+// history as it was), and the boxes destroyed newest first. Taken apart in that order the tree gives its nodes out again in the
+// order a fresh tree would, so proxy numbers, contact order and with them
+// every seeded result stay as they were; the physics tests step a grown world
+// and a fresh one side by side. Call before the listener is installed.
+void growWorld(b2World& world) {
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 1;
+    for (int i = 0; i < kWarmUpBoxes + kWarmUpPile; ++i) {
+        const bool piled = i >= kWarmUpBoxes;
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        // In the row 0.45 m apart: each box overlaps the next two.
+        def.position.Set(piled ? -10.0f : 0.45f * float(i), 0);
+        // One negative group: pairs, but no contacts.
+        fixture.filter.groupIndex = piled ? -1 : 0;
+        world.CreateBody(&def)->CreateFixture(&fixture);
+    }
+    world.Step(0, kVelocityIterations, kPositionIterations);
+    // The body list starts with the newest body.
+    while (b2Body* newest = world.GetBodyList()) world.DestroyBody(newest);
+}
+
 } // namespace
 
 SPPhysicsLayer* SPPhysicsLayer::create() { return ve::createObject<SPPhysicsLayer>(); }
@@ -48,6 +91,7 @@ SPPhysicsLayer::~SPPhysicsLayer() {
 bool SPPhysicsLayer::init() {
     if (!ve::Layer::init()) return false;
     world = new b2World(b2Vec2(0.0f, kGravityY));
+    growWorld(*world);
     world->SetContactListener(this);
     world->SetContactFilter(this);
     return true;

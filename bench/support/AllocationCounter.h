@@ -2,19 +2,10 @@
 // Counts heap allocations by replacing the C allocation functions (malloc,
 // calloc, realloc and the aligned ones) for the whole process: operator new
 // reaches them too, and so does every library (Box2D's b2Alloc, SDL, zlib),
-// on every thread. Include this header in exactly one source file of a
-// benchmark executable; read a count before and after the code measured.
-//
-// allocationCount() is the calling thread's own count (the game thread's, in
-// a frame), allAllocationCount() every thread's: background work (network-time
-// retries, picture decoding, the settings writer) allocates on threads of its
-// own at moments that have nothing to do with the frame being measured.
-#include <execinfo.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstddef>
-#include <cstdio>
+// on every thread. Include this header in exactly one source file of an
+// executable (the others include AllocationCount.h); read a count before and
+// after the code measured.
+#include "bench/support/AllocationCount.h"
 
 extern "C" {
 // glibc's own allocator, under the names it exports for exactly this use.
@@ -24,59 +15,6 @@ void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 }
-
-namespace bench {
-
-// Initial-exec: reading it never allocates (no lazily made thread storage).
-inline thread_local unsigned long long tAllocations __attribute__((tls_model("initial-exec"))) = 0;
-inline std::atomic<unsigned long long> gAllAllocations{0};
-
-inline unsigned long long allocationCount() { return tAllocations; }
-inline unsigned long long allAllocationCount() { return gAllAllocations.load(std::memory_order_relaxed); }
-
-// While the calling thread records, the call stack of each of its allocations
-// is kept (the first kMaxSites), to be printed with printAllocationSites():
-// addresses in the benchmark itself resolve with `addr2line -fC -e BENCH`.
-inline thread_local bool tRecording __attribute__((tls_model("initial-exec"))) = false;
-inline thread_local bool tInRecord __attribute__((tls_model("initial-exec"))) = false;
-constexpr int kMaxSites = 4096, kSiteDepth = 12;
-struct AllocationSite {
-    void* frames[kSiteDepth];
-    int depth;
-};
-inline AllocationSite gSites[kMaxSites];
-inline int gSiteCount = 0;
-
-inline void recordAllocations(bool on) {
-    if (on) {
-        // The unwinder loads what it needs on its first use, before anything is recorded.
-        void* warm[2];
-        backtrace(warm, 2);
-    }
-    tRecording = on;
-}
-
-inline void countAllocation() {
-    ++tAllocations;
-    gAllAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (tRecording && !tInRecord && gSiteCount < kMaxSites) {
-        tInRecord = true;
-        AllocationSite& site = gSites[gSiteCount++];
-        site.depth = backtrace(site.frames, kSiteDepth);
-        tInRecord = false;
-    }
-}
-
-inline void printAllocationSites() {
-    for (int i = 0; i < gSiteCount; ++i) {
-        std::printf("    allocation %d:\n", i + 1);
-        std::fflush(stdout);
-        // Frame 0 and 1 are the counter and the allocation function.
-        backtrace_symbols_fd(gSites[i].frames + 2, gSites[i].depth - 2, 1);
-    }
-}
-
-} // namespace bench
 
 // The address sanitizer owns the C allocation functions (its own allocator
 // stands behind them): under it only operator new, every form, is counted.

@@ -1,14 +1,16 @@
 #pragma once
 // Base of every action. Concrete actions live beside this file (ActionInterval.h,
 // ActionInstant.h, ActionEase.h). Actions are cloneable: a recursive run needs a
-// fresh copy per node.
+// fresh copy per node. Their memory comes from action_memory (ActionMemory.h):
+// making one reuses a freed action's block of the same size.
+#include "engine/actions/ActionMemory.h"
 #include "engine/base/Ref.h"
 
 namespace ve {
 
 class Node;
 
-class Action : public Ref {
+class Action : public Ref, public ActionMemoryUser {
 public:
     static constexpr int kInvalidTag = -1;
 

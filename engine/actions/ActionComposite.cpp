@@ -10,11 +10,12 @@ constexpr double kEps = ActionInterval::kTimeEpsilon;
 
 // ---- ActionGroup ----
 
-bool ActionGroup::initChildren(const std::vector<FiniteTimeAction*>& actions) {
-    actions_.clear();
-    actions_.reserve(actions.size());
+bool ActionGroup::initChildren(std::span<FiniteTimeAction* const> actions) {
+    actions_.assign(static_cast<std::size_t>(std::count_if(actions.begin(), actions.end(),
+                                                           [](FiniteTimeAction* a) { return a != nullptr; })));
+    std::size_t next = 0;
     for (FiniteTimeAction* a : actions)
-        if (a) actions_.emplace_back(a);
+        if (a) actions_[next++] = a;
     return !actions_.empty();
 }
 
@@ -27,7 +28,7 @@ std::vector<FiniteTimeAction*> ActionGroup::cloneChildren() const {
 
 // ---- Sequence ----
 
-bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+bool Sequence::init(std::span<FiniteTimeAction* const> actions) {
     if (!initChildren(actions)) return false;
     double total = 0;
     for (const auto& a : actions_) total += a->getDuration();
@@ -78,9 +79,9 @@ void Sequence::update(float t) {
 
 // ---- Spawn ----
 
-bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+bool Spawn::init(std::span<FiniteTimeAction* const> actions) {
     if (!initChildren(actions)) return false;
-    ended_.assign(actions_.size(), 0);
+    ended_.assign(actions_.size());
     float longest = 0;
     for (const auto& a : actions_) longest = std::max(longest, a->getDuration());
     setDuration(longest);

@@ -3,6 +3,7 @@
 // a number of times (Repeat) and endlessly (RepeatForever). They retain their
 // children and run them on their own target; clone() clones the children.
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
@@ -10,30 +11,35 @@
 namespace ve {
 
 // Children retained in order, built from a list; null entries are skipped.
+// The list lives in action memory, so a group made from a braced list
+// touches the heap no more than its children do.
 class ActionGroup : public ActionInterval {
 public:
     ActionGroup* clone() const override = 0;
 
 protected:
     // False when no action is left.
-    bool initChildren(const std::vector<FiniteTimeAction*>& actions);
+    bool initChildren(std::span<FiniteTimeAction* const> actions);
     // Autoreleased fresh copies of the children, in order.
     std::vector<FiniteTimeAction*> cloneChildren() const;
+    static std::span<FiniteTimeAction* const> listOf(std::initializer_list<FiniteTimeAction*> actions) {
+        return {actions.begin(), actions.size()};
+    }
 
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    PooledArray<RefPtr<FiniteTimeAction>> actions_;
 };
 
 #define VE_ACTION_GROUP_BOILERPLATE(Name)                                                       \
 public:                                                                                         \
     /* Null when no action is left. */                                                          \
     static Name* create(std::initializer_list<FiniteTimeAction*> actions) {                     \
-        return create(std::vector<FiniteTimeAction*>(actions));                                 \
+        return createObject<Name>(listOf(actions));                                             \
     }                                                                                           \
     static Name* create(const std::vector<FiniteTimeAction*>& actions) {                        \
-        return createObject<Name>(actions);                                                     \
+        return createObject<Name>(std::span<FiniteTimeAction* const>(actions));                 \
     }                                                                                           \
     Name* clone() const override { return create(cloneChildren()); }                            \
-    bool init(const std::vector<FiniteTimeAction*>& actions);                                   \
+    bool init(std::span<FiniteTimeAction* const> actions);                                      \
     void startWithTarget(Node* target) override;                                                \
     void stop() override;                                                                       \
     void update(float t) override;                                                              \
@@ -64,7 +70,7 @@ class Spawn : public ActionGroup {
     VE_ACTION_GROUP_BOILERPLATE(Spawn)
 
 private:
-    std::vector<char> ended_;  // per child: ended before the spawn
+    PooledArray<char> ended_;  // per child: ended before the spawn
 };
 
 #undef VE_ACTION_GROUP_BOILERPLATE

@@ -16,16 +16,6 @@ void ActionInstant::update(float) {
     execute();
 }
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return createObject<CallFunc>(std::move(fn)); }
-CallFunc* CallFunc::clone() const { return create(fn_); }
-bool CallFunc::init(std::function<void()> fn) {
-    fn_ = std::move(fn);
-    return true;
-}
-void CallFunc::execute() {
-    if (fn_) fn_();
-}
-
 namespace instant {
 void show(Node& target) { target.setVisible(true); }
 void hide(Node& target) { target.setVisible(false); }

@@ -3,6 +3,8 @@
 // target. An instant fires once per start, on its first step (or, inside a
 // composition, when the composition reaches it), however large the step.
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 #include "engine/actions/Action.h"
 
@@ -26,20 +28,51 @@ private:
 
 // Calls a function. The function may stop this action, any other action or
 // remove the target: the manager keeps everything alive until the step ends.
+// The function is kept inside the action itself (whatever its captures), so a
+// call-back costs no allocation of its own; clone() copies it. A null
+// function (an empty std::function, a null pointer) does nothing.
 class CallFunc : public ActionInstant {
 public:
-    static CallFunc* create(std::function<void()> fn);
-    CallFunc* clone() const override;
-    bool init(std::function<void()> fn);
+    template <class F>
+    static CallFunc* create(F&& fn);
+    static CallFunc* create(std::nullptr_t) { return create(std::function<void()>()); }
+    CallFunc* clone() const override = 0;
 
 protected:
-    void execute() override;
-    template <class T, class... Args> friend T* createObject(Args&&... args);
     CallFunc() = default;
+};
+
+// The call-back type behind CallFunc::create.
+template <class F>
+class CallFuncOf final : public CallFunc {
+public:
+    bool init(F fn) {
+        fn_.emplace(std::move(fn));
+        return true;
+    }
+    CallFuncOf* clone() const override { return createObject<CallFuncOf>(*fn_); }
+
+protected:
+    void execute() override {
+        if constexpr (std::is_constructible_v<bool, const F&>) {
+            if (!static_cast<bool>(*fn_)) return;
+        }
+        (*fn_)();
+    }
+    template <class T, class... Args> friend T* createObject(Args&&... args);
+    CallFuncOf() = default;
 
 private:
-    std::function<void()> fn_;
+    // Lambdas cannot be assigned, only made: the slot is filled by init().
+    std::optional<F> fn_;
 };
+
+template <class F>
+CallFunc* CallFunc::create(F&& fn) {
+    using Stored = std::decay_t<F>;
+    static_assert(std::is_invocable_v<Stored&>, "CallFunc takes a function of no arguments");
+    return createObject<CallFuncOf<Stored>>(Stored(std::forward<F>(fn)));
+}
 
 // An instant that applies one fixed operation to its target.
 template <void (*Apply)(Node& target)>

@@ -11,6 +11,10 @@ namespace ve {
 
 namespace {
 
+// Actions one target runs at once in a busy moment (a gun's recoil, turn and
+// shells, a label's fade, scale and move), so that its list never grows.
+constexpr std::size_t kActionRoom = 16;
+
 // One target and its running actions, in the order they were added. A removed
 // action leaves a null slot until the next compaction, so indices stay valid
 // while update() walks the list and call-backs remove or add actions.
@@ -38,6 +42,12 @@ struct ActionManager::Impl {
         for (Element* e : spare) delete e;
     }
 
+    static Element* newElement() {
+        auto* e = new Element;
+        e->actions.reserve(kActionRoom);
+        return e;
+    }
+
     Element* find(const Node* target) const {
         for (Element* e : elements)
             if (e->target == target) return e;
@@ -48,8 +58,7 @@ struct ActionManager::Impl {
         if (Element* e = find(target)) return e;
         Element* e;
         if (spare.empty()) {
-            e = new Element;
-            e->actions.reserve(4);
+            e = newElement();
         } else {
             e = spare.back();
             spare.pop_back();
@@ -120,12 +129,16 @@ struct ActionManager::Impl {
 // Room for the targets of a busy moment (smoke puffs, drops, labels, each
 // with its own tweens), so that compacting after one never grows a list.
 constexpr std::size_t kTargetRoom = 256;
+// Targets' lists made at once: a node that starts its first action in a frame
+// that makes nothing (a label popping up again) takes one of these.
+constexpr std::size_t kSpareTargets = 64;
 
 ActionManager::ActionManager() : impl_(std::make_unique<Impl>()) {
     impl_->elements.reserve(kTargetRoom);
     impl_->spare.reserve(kTargetRoom);
     impl_->pendingRelease.reserve(kTargetRoom);
     impl_->releasing.reserve(kTargetRoom);
+    for (std::size_t i = 0; i < kSpareTargets; ++i) impl_->spare.push_back(Impl::newElement());
 }
 
 ActionManager::~ActionManager() { removeAllActions(); }

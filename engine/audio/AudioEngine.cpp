@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -35,9 +34,16 @@ std::unique_ptr<AudioBackend> makeBackend(AudioEngine::Backend wanted) {
     return makeSilentAudioBackend();
 }
 
-std::string resolve(const std::string& path) {
-    return path.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(path);
+// The file's absolute path, "" when missing. A name played before is answered
+// from the lookup's memory: playing an effect reads no disk and copies no text.
+const std::string& resolve(const std::string& path) {
+    static const std::string kNone;
+    return path.empty() ? kNone : FileUtils::getInstance()->resolvedPath(path);
 }
+
+// Effects that may sound at once, and then some: the list of them never
+// grows in play.
+constexpr std::size_t kEffectRoom = 64;
 
 } // namespace
 
@@ -48,9 +54,16 @@ struct AudioEngine::Impl {
         bool paused;
     };
 
+    struct Entry {
+        int id;
+        Effect effect;
+    };
+
     std::unique_ptr<AudioBackend> backend;
-    // Effects that may still sound; entries that ended are dropped lazily.
-    std::unordered_map<int, Effect> effects;
+    // Effects that may still sound, oldest first; entries that ended are
+    // dropped lazily. A short list: searched, not hashed, and never a node
+    // per effect.
+    std::vector<Entry> effects;
     int nextId = 1;
     Music music = Music::Stopped;
     // What pauseAll paused, so resumeAll brings back only that.
@@ -58,18 +71,32 @@ struct AudioEngine::Impl {
     bool musicPausedByApp = false;
     std::vector<int> effectsPausedByApp;
 
+    Impl() { effects.reserve(kEffectRoom); }
+
+    std::vector<Entry>::iterator at(int id) {
+        return std::find_if(effects.begin(), effects.end(), [id](const Entry& e) { return e.id == id; });
+    }
+
     Effect* find(int id) {
-        auto it = effects.find(id);
+        auto it = at(id);
         if (it == effects.end()) return nullptr;
         if (!backend->isEffectActive(id)) {
             effects.erase(it);
             return nullptr;
         }
-        return &it->second;
+        return &it->effect;
+    }
+
+    // Forgets `id`; false when it was not known.
+    bool forget(int id) {
+        auto it = at(id);
+        if (it == effects.end()) return false;
+        effects.erase(it);
+        return true;
     }
 
     void pruneEffects() {
-        std::erase_if(effects, [this](const auto& entry) { return !backend->isEffectActive(entry.first); });
+        std::erase_if(effects, [this](const Entry& e) { return !backend->isEffectActive(e.id); });
     }
 
     // Pauses every effect still sounding; their ids go to `record` when given.
@@ -144,17 +171,17 @@ AudioRecord* AudioEngine::getRecord() const { return impl_->backend->record(); }
 // ---- effects ----
 
 void AudioEngine::preloadEffect(const std::string& path) {
-    std::string full = resolve(path);
+    const std::string& full = resolve(path);
     if (!full.empty()) impl_->backend->preloadEffect(full);
 }
 
 void AudioEngine::unloadEffect(const std::string& path) {
-    std::string full = resolve(path);
+    const std::string& full = resolve(path);
     if (!full.empty()) impl_->backend->unloadEffect(full);
 }
 
 int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-    std::string full = resolve(path);
+    const std::string& full = resolve(path);
     if (full.empty()) return kInvalidEffectId;
     impl_->pruneEffects();
     EffectSettings settings;
@@ -165,12 +192,12 @@ int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, flo
     settings.volume = gain * effectsVolume_;
     int id = impl_->takeId();
     if (!impl_->backend->playEffect(id, full, settings)) return kInvalidEffectId;
-    impl_->effects[id] = {gain, false};
+    impl_->effects.push_back({id, {gain, false}});
     return id;
 }
 
 void AudioEngine::stopEffect(int id) {
-    if (impl_->effects.erase(id)) impl_->backend->stopEffect(id);
+    if (impl_->forget(id)) impl_->backend->stopEffect(id);
 }
 
 void AudioEngine::pauseEffect(int id) {
@@ -227,7 +254,7 @@ void AudioEngine::setEffectsVolume(float volume) {
 // ---- background music ----
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
-    std::string full = resolve(path);
+    const std::string& full = resolve(path);
     if (full.empty()) return;
     impl_->musicPausedByApp = false;
     impl_->music = impl_->backend->playMusic(full, loop) ? Impl::Music::Playing : Impl::Music::Stopped;

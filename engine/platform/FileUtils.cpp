@@ -132,12 +132,14 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
+    forgetFound();
     roots_.clear();
     for (const std::string& root : roots)
         if (!root.empty()) roots_.push_back(withSlash(root));
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    forgetFound();
     searchPaths_.clear();
     for (const std::string& path : paths)
         if (!path.empty()) searchPaths_.push_back(withSlash(path));
@@ -164,11 +166,37 @@ void FileUtils::noteMiss(const std::string& filename) const {
     log("missing file: %s", filename.c_str());
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& filename) const {
-    std::string path = findFile(filename);
-    if (path.empty()) noteMiss(filename);
-    return path;
+void FileUtils::forgetFound() {
+    std::lock_guard lock(foundMutex_);
+    found_.clear();
 }
+
+const std::string& FileUtils::resolvedPath(const std::string& filename) const {
+    static const std::string kNone;
+    if (filename.empty()) {
+        noteMiss(filename);
+        return kNone;
+    }
+    if (isAbsolute(filename)) {
+        if (isRegularFile(filename)) return filename;
+        noteMiss(filename);
+        return kNone;
+    }
+    {
+        std::lock_guard lock(foundMutex_);
+        if (auto it = found_.find(filename); it != found_.end()) return it->second;
+    }
+    std::string path = findFile(filename);
+    if (path.empty()) {
+        noteMiss(filename);
+        return kNone;
+    }
+    std::lock_guard lock(foundMutex_);
+    // Another thread may have found it meanwhile; either answer is the same.
+    return found_.try_emplace(filename, std::move(path)).first->second;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const { return resolvedPath(filename); }
 
 bool FileUtils::isFileExist(const std::string& path) const { return !findFile(path).empty(); }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ve {
@@ -24,7 +25,17 @@ public:
 
     // Absolute path of an existing resource, or "" (a miss is logged once and counted).
     // Absolute input paths are returned as they are when they exist.
+    // A resource found is remembered until the roots or search paths change
+    // (the roots hold the game's content, which does not change while it
+    // runs), so a name is searched for on disk once; absolute paths and
+    // misses are looked at every time.
     std::string fullPathForFilename(const std::string& filename) const;
+    // The same answer without a copy: the remembered path itself (or
+    // `filename`, when that is an absolute path; or an empty text). Valid
+    // until the roots or search paths change (and, for an absolute path,
+    // while `filename` lives). Once a name has been found, answering it again
+    // touches neither the disk nor the heap.
+    const std::string& resolvedPath(const std::string& filename) const;
     bool isFileExist(const std::string& path) const;
     // Whole file; empty on failure (one log line).
     std::string getStringFromFile(const std::string& path) const;
@@ -81,11 +92,16 @@ public:
     void clearMisses();
 
 private:
-    // Absolute path of an existing resource, or "" (no logging).
+    // Absolute path of an existing resource, or "" (no logging, nothing remembered).
     std::string findFile(const std::string& filename) const;
+    void forgetFound();
     void noteMiss(const std::string& filename) const;
 
     std::vector<std::string> roots_, searchPaths_;
+    // Resource names found so far → their absolute paths. Node-based, so a
+    // path handed out stays where it is while other names are added.
+    mutable std::mutex foundMutex_;
+    mutable std::unordered_map<std::string, std::string> found_;
     // Lookups may come from a loading thread; the miss list is the only state
     // they change.
     mutable std::mutex missMutex_;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -31,6 +33,24 @@ public:
     static FontCache& get() {
         static FontCache cache;
         return cache;
+    }
+
+    // Width in pixels of one line of text, measured once per font and text:
+    // labels go back and forth between the same few texts (a streak's
+    // "x2", a counter's digits), and a measurement costs the shaper's
+    // allocations every time.
+    int width(TTF_Font* font, std::string_view text) {
+        if (text.empty()) return 0;
+        Widths& widths = widths_[font];
+        if (auto it = widths.find(text); it != widths.end()) return it->second;
+        // The shaper wants a terminated text; the scratch keeps its room.
+        scratch_.assign(text);
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, scratch_.c_str(), &w, &h);
+        // A label that shows ever new texts (a clock) must not grow this without end.
+        if (widths.size() >= kWidthsPerFont) widths.clear();
+        widths.emplace(scratch_, w);
+        return w;
     }
 
     TTF_Font* font(const std::string& fontFile, bool systemFont, int pixelSize) {
@@ -63,11 +83,24 @@ private:
         return f;
     }
 
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using Widths = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+    static constexpr std::size_t kWidthsPerFont = 1024;
+
     bool ready_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::unordered_map<TTF_Font*, Widths> widths_;
+    std::string scratch_;
 };
 
-int textWidth(TTF_Font* font, const std::string& text) {
+int textWidth(TTF_Font* font, std::string_view text) { return FontCache::get().width(font, text); }
+
+// The width of a candidate line while wrapping, not remembered: most
+// candidates are never shown.
+int trialWidth(TTF_Font* font, const std::string& text) {
     if (text.empty()) return 0;
     int w = 0, h = 0;
     TTF_SizeUTF8(font, text.c_str(), &w, &h);
@@ -135,10 +168,12 @@ bool Label::initWithFont(const std::string& text, const std::string& fontFile, b
 }
 
 void* Label::font() {
-    std::string key = (systemFont_ ? "system:" : "file:") + fontFile_ + "@" + std::to_string(pixelSize_);
-    if (key != fontFor_) {
+    if (!fontLooked_ || fontForFile_ != fontFile_ || fontForSystem_ != systemFont_ || fontForPixels_ != pixelSize_) {
         font_ = FontCache::get().font(fontFile_, systemFont_, pixelSize_);
-        fontFor_ = std::move(key);
+        fontLooked_ = true;
+        fontForFile_ = fontFile_;
+        fontForSystem_ = systemFont_;
+        fontForPixels_ = pixelSize_;
     }
     return font_;
 }
@@ -201,7 +236,7 @@ void Label::setVerticalAlignment(TextVAlignment align) {
 void Label::relayout() {
     const float scale = contentScale();
     pixelSize_ = std::max(1, int(std::lround(fontSize_ * scale)));
-    lines_.clear();
+    std::size_t lineCount = 0;
     pictureStale_ = true;
     auto* f = static_cast<TTF_Font*>(font());
     int textW = 0, textH = 0;
@@ -211,12 +246,20 @@ void Label::relayout() {
         float wrapPoints = dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
         int wrap = wrapPoints > 0 ? int(std::floor(wrapPoints * scale)) : 0;
 
-        auto push = [&](std::string text) { lines_.push_back({text, textWidth(f, text)}); };
+        // Lines are written over the previous layout's, keeping their room:
+        // a label whose text changes lays itself out again without the heap.
+        auto push = [&](std::string_view text) {
+            if (lineCount == lines_.size()) lines_.emplace_back();
+            Line& line = lines_[lineCount++];
+            line.text.assign(text);
+            line.widthPixels = textWidth(f, text);
+        };
+        const std::string_view all(text_);
         std::size_t start = 0;
-        while (!text_.empty() && start <= text_.size()) {
-            std::size_t end = text_.find('\n', start);
-            if (end == std::string::npos) end = text_.size();
-            std::string paragraph = text_.substr(start, end - start);
+        while (!all.empty() && start <= all.size()) {
+            std::size_t end = all.find('\n', start);
+            if (end == std::string_view::npos) end = all.size();
+            const std::string_view paragraph = all.substr(start, end - start);
             if (wrap <= 0 || textWidth(f, paragraph) <= wrap) {
                 push(paragraph);
             } else {
@@ -226,10 +269,10 @@ void Label::relayout() {
                 while (pos <= paragraph.size()) {
                     std::size_t space = paragraph.find(' ', pos);
                     if (space == std::string::npos) space = paragraph.size();
-                    std::string word = paragraph.substr(pos, space - pos);
+                    std::string word(paragraph.substr(pos, space - pos));
                     pos = space + 1;
                     std::string candidate = current.empty() ? word : current + " " + word;
-                    if (textWidth(f, candidate) <= wrap) {
+                    if (trialWidth(f, candidate) <= wrap) {
                         current = candidate;
                         continue;
                     }
@@ -238,7 +281,7 @@ void Label::relayout() {
                     for (std::size_t i = 0; i < word.size();) {
                         std::size_t n = utf8Length(static_cast<unsigned char>(word[i]));
                         std::string next = current + word.substr(i, n);
-                        if (!current.empty() && textWidth(f, next) > wrap) {
+                        if (!current.empty() && trialWidth(f, next) > wrap) {
                             push(current);
                             next = word.substr(i, n);
                         }
@@ -250,9 +293,11 @@ void Label::relayout() {
             }
             start = end + 1;
         }
+        lines_.resize(lineCount);
         for (const Line& line : lines_) textW = std::max(textW, line.widthPixels);
         if (!lines_.empty()) textH = int(lines_.size() - 1) * lineSkipPixels_ + fontHeightPixels_;
     } else {
+        lines_.clear();
         fontHeightPixels_ = lineSkipPixels_ = 0;
     }
     Size content{dimensions_.width > 0 ? dimensions_.width : textW / scale,

@@ -115,7 +115,10 @@ private:
     int boxPixelsW_ = 0, boxPixelsH_ = 0;
     bool pictureStale_ = true;
     void* font_ = nullptr;
-    std::string fontFor_;  // file and pixel size font_ was opened for
+    // What font_ was looked up for.
+    bool fontLooked_ = false, fontForSystem_ = true;
+    int fontForPixels_ = 0;
+    std::string fontForFile_;
     RefPtr<Texture2D> texture_;
 };
 

@@ -1,6 +1,6 @@
-// The settings store on a coin frame: the game thread's part (scrambling,
-// the store's change, the frame's commit to the writer) touches the heap no
-// more once its buffers have grown.
+// Core's part of a frame of play once warm: the settings store on a coin
+// frame (scrambling, the store's change, the frame's commit to the writer)
+// and the sounds of a frame touch the heap no more.
 #include "engine/platform_testing.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "bench/support/AllocationCounter.h"
 #include "core/Game.h"
 #include "core/SPUserDefault.h"
+#include "core/SoundDirector.h"
 #include "support/ServiceFixture.h"
 
 namespace {
@@ -37,6 +38,30 @@ TEST_F(StoreAllocations, ACoinFrameMakesNoHeapAllocationOnceWarm) {
     ASSERT_TRUE(store.flush());
     ve::UserDefault::reset();
     EXPECT_EQ(Game::getCoins(), 60);
+}
+
+// Sounds played before, on the output a headless run uses: the switch read,
+// the name's path, the file's lookup and the effect's note, all without the
+// heap. Long names: none fits a string's own buffer.
+class SoundAllocations : public velvo_test::GameServicesTest {
+protected:
+    velvo_test::ServiceOptions serviceOptions() const override {
+        velvo_test::ServiceOptions options;
+        options.audio = ve::AudioEngine::Backend::Silent;
+        return options;
+    }
+};
+
+TEST_F(SoundAllocations, ASoundPlayedBeforePlaysAgainWithoutTheHeap) {
+    SoundDirector::preload_sounds();  // the first launch turns effects on
+    const char* sounds[] = {"foley_footsteps_feet_land_jump_ground_002", "voices/ev_door_open", "ev_coin"};
+    for (const char* sound : sounds)
+        ASSERT_NE(SoundDirector::playSound(sound), ve::AudioEngine::kInvalidEffectId) << sound;
+    const unsigned long long allocations = allocationsOf([&] {
+        for (int frame = 0; frame < 20; ++frame)
+            for (const char* sound : sounds) SoundDirector::playSound(sound);
+    });
+    EXPECT_EQ(allocations, 0u) << "heap allocations playing known sounds";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "actions_fixture.h"
-#include "bench/support/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"  // the counter of the engine tests
 
 namespace ve::testing {
 namespace {
@@ -214,6 +214,38 @@ TEST_F(ActionsTest, ClonesRunOnATreeKeepTheirOwnProgress) {
     EXPECT_EQ(right->getOpacity(), 0);
     EXPECT_EQ(done, 4);
     EXPECT_EQ(prototype->getTarget(), nullptr) << "the prototype itself never ran";
+}
+
+// What a climb or a walk-in starts in a frame that makes nothing else: tweens,
+// easings, a sequence and a spawn from braced lists, call-backs capturing
+// retained objects. Once such actions have come and gone, making them again
+// reuses their memory.
+TEST_F(ActionsTest, StartingActionsAgainReusesTheirMemory) {
+    Node* figure = child();
+    RefPtr<Node> flight(child());
+    int landed = 0;
+    auto climb = [&] {
+        const Vec2 corner(3, 4);
+        figure->runAction(Sequence::create({
+            MoveTo::create(0.05f, {1, 1}),
+            JumpTo::create(0.05f, corner, 2, 1),
+            CallFunc::create([flight, corner, &landed] { landed += flight && corner.x > 0; }),
+            EaseInOut::create(Spawn::create({RotateTo::create(0.05f, 4), FadeTo::create(0.05f, 200)}), 2.2f),
+            CallFunc::create([flight, &landed, figure] { landed += figure->getParent() == flight->getParent(); }),
+        }));
+    };
+    // One frame's work: the climb started, its creation references handed
+    // back as the director's frame does, and the climb run to its end.
+    auto frameAndClimb = [&] {
+        climb();
+        dropCreationReferences();
+        advance(0.5f);
+    };
+    for (int warm = 0; warm < 3; ++warm) frameAndClimb();
+    const unsigned long long before = bench::allocationCount();
+    for (int i = 0; i < 3; ++i) frameAndClimb();
+    EXPECT_EQ(bench::allocationCount() - before, 0u) << "heap allocations making and running known actions";
+    EXPECT_EQ(landed, 2 * 6) << "every call-back ran with what it captured";
 }
 
 TEST_F(ActionsTest, SteadyStateUpdateDoesNotAllocate) {

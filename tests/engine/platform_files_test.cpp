@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using velvo_test::LogCapture;
 using velvo_test::TempFolder;
@@ -44,6 +45,36 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedBeforeEachRootAndRootsInOrder) {
     };
     for (const Case& c : cases) EXPECT_EQ(files->fullPathForFilename(c.name), c.expected) << c.name;
     EXPECT_EQ(files->getMissCount(), 0u);
+}
+
+// A resource found is remembered (the disk is not asked again) until the
+// roots or search paths change; misses and absolute paths are asked every time.
+TEST_F(FileUtilsTest, AFoundResourceIsRememberedUntilTheLookupChanges) {
+    TempFolder root, other;
+    writeFile(root.path() + "a.png", "root");
+    writeFile(root.path() + "HD/a.png", "root/HD");
+    files->setResourceRoots({root.path()});
+    const std::string found = root.path() + "a.png";
+    ASSERT_EQ(files->fullPathForFilename("a.png"), found);
+    ASSERT_EQ(::unlink(found.c_str()), 0);
+    EXPECT_EQ(files->fullPathForFilename("a.png"), found) << "remembered, not looked up again";
+    EXPECT_EQ(&files->resolvedPath("a.png"), &files->resolvedPath("a.png")) << "the same remembered text";
+
+    files->setSearchPaths({"HD"});
+    EXPECT_EQ(files->fullPathForFilename("a.png"), root.path() + "HD/a.png") << "new search paths look again";
+    files->setResourceRoots({other.path()});
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "") << "new roots look again";
+
+    EXPECT_EQ(files->fullPathForFilename("late.png"), "");
+    writeFile(other.path() + "late.png", "x");
+    EXPECT_EQ(files->fullPathForFilename("late.png"), other.path() + "late.png") << "a miss is not remembered";
+
+    const std::string absolute = other.path() + "saved.txt";
+    writeFile(absolute, "x");
+    EXPECT_EQ(files->fullPathForFilename(absolute), absolute);
+    ASSERT_EQ(::unlink(absolute.c_str()), 0);
+    EXPECT_EQ(files->fullPathForFilename(absolute), "") << "an absolute path is looked at every time";
+    files->clearMisses();
 }
 
 TEST_F(FileUtilsTest, MissingFileGivesEmptyResultOneLogLineAndOneCountPerName) {

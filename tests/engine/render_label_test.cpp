@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/AllocationCount.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
@@ -55,6 +56,26 @@ TEST_F(Labels, ContentSizeFollowsTextAndFontSize) {
     EXPECT_EQ(empty->getTexture(), nullptr);
     empty->setString("x");
     EXPECT_GT(empty->getContentSize().width, 0) << "the size is right after the setter";
+}
+
+// A counter or a streak label going back and forth between texts it has
+// shown: laid out again at the same size, without the heap.
+TEST_F(Labels, ATextShownBeforeLaysOutAgainWithoutTheHeap) {
+    Label* label = Label::createWithSystemFont("HEADSHOT", "DejaVuSans-Bold", 24);
+    ASSERT_NE(label, nullptr);
+    const std::string texts[] = {"HEADSHOT x2", "HEADSHOT", "a longer text than a short string holds"};
+    std::vector<Size> sizes;
+    for (const std::string& text : texts) {
+        label->setString(text);
+        sizes.push_back(label->getContentSize());
+    }
+    const unsigned long long before = bench::allocationCount();
+    for (int round = 0; round < 5; ++round)
+        for (std::size_t i = 0; i < std::size(texts); ++i) {
+            label->setString(texts[i]);
+            EXPECT_EQ(label->getContentSize(), sizes[i]) << texts[i];
+        }
+    EXPECT_EQ(bench::allocationCount() - before, 0u) << "heap allocations laying out known texts";
 }
 
 TEST_F(Labels, LinesBreakAtNewlinesAndWrapAtTheWidth) {

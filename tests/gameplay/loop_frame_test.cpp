@@ -474,6 +474,13 @@ TEST_F(Frame, FramesThatSpawnNothingAllocateNothing) {
     }
     EXPECT_EQ(layer->shots_pending, 0);
     EXPECT_EQ(bench::allocationCount() - before, 0u) << "over " << frames << " frames of flight";
+
+    // The climb to the next flight, started (as a call-back starts it) in a
+    // frame that makes nothing: its hops, dust call-backs and arrival. The
+    // run's first climb made such actions before.
+    const unsigned long long climbing = bench::allocationCount();
+    ASSERT_TRUE(layer->move_player_up(player()->stairs));
+    EXPECT_EQ(bench::allocationCount() - climbing, 0u) << "starting a climb";
 }
 
 } // namespace
