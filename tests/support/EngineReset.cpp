@@ -18,6 +18,19 @@
 #include "engine/platform/FileWriter.h"
 #include "engine/platform/UserDefault.h"
 
+namespace {
+
+// The test program's own process, as opposed to a child it forks.
+const pid_t kTestProcess = ::getpid();
+
+} // namespace
+
+// A child forked by a test inherits what the parent's other threads hold, but
+// not those threads: the leak checker cannot scan their stacks at the child's
+// exit and reports what only they pointed to as leaks. Children are judged by
+// what they do; the test process itself is still checked.
+extern "C" int __lsan_is_turned_off() { return ::getpid() != kTestProcess; }
+
 namespace velvo_test {
 namespace {
 
