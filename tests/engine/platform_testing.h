@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/EngineReset.h"
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -134,6 +136,10 @@ inline void killAtRandomMoments(int rounds, const std::function<void(int progres
     std::mt19937 random(20240611u);
     std::uniform_int_distribution<int> delayMicros(0, 8000);
     for (int round = 0; round < rounds; ++round) {
+        // The writer thread at rest before the fork: a child inherits no
+        // thread but every lock, and one held mid-write (the allocator's
+        // under the address sanitizer) would stop the child at its first use.
+        ASSERT_TRUE(waitForFileWrites()) << "round " << round;
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         pid_t child = ::fork();
