@@ -187,13 +187,31 @@ namespace {
 inline float lowEdge(float v) { return std::floor(v); }
 inline float highEdge(float v) { return std::ceil(v); }
 
+// Every backend fills a solid rectangle's pixels by their centres (rectangle
+// fills by the centre's span, triangles by the centre and an edge rule). A
+// pixel whose centre lies further than this inside is filled by any of them,
+// one whose centre lies further than this outside by none; between the two
+// the backends may differ.
+constexpr float kCentreMargin = 1.0f / 64.0f;
+
 } // namespace
 
+BatchRenderer::Box BatchRenderer::surelyFilled(const Box& b) {
+    return {std::floor(b.x0 + kCentreMargin - 0.5f) + 1.0f, std::floor(b.y0 + kCentreMargin - 0.5f) + 1.0f,
+            std::ceil(b.x1 - kCentreMargin - 0.5f), std::ceil(b.y1 - kCentreMargin - 0.5f)};
+}
+
+BatchRenderer::Box BatchRenderer::mayFill(const Box& b) {
+    return {std::ceil(b.x0 - kCentreMargin - 0.5f), std::ceil(b.y0 - kCentreMargin - 0.5f),
+            std::floor(b.x1 + kCentreMargin - 0.5f) + 1.0f, std::floor(b.y1 + kCentreMargin - 0.5f) + 1.0f};
+}
+
 // Walks the pending draws from the front (last drawn) to the back, keeping the
-// boxes of opaque solid rectangles seen so far: whatever lies wholly inside
-// one of them is overwritten later, and so is the strip of a solid rectangle
-// that one of them spans from edge to edge. Only whole pixels count as
-// covered, so the picture stays the same whatever the backend's rounding.
+// boxes of the pixels that opaque solid rectangles seen so far are sure to
+// fill: whatever lies wholly inside one of them (to the whole pixel) is
+// overwritten later, and so is the strip of a solid rectangle that one of them
+// spans from edge to edge. Only what every backend fills counts, so the
+// picture stays the same whatever the backend's rounding.
 void BatchRenderer::dropHidden() {
     occluders_.clear();
     for (std::size_t i = items_.size(); i-- > 0;) {
@@ -214,34 +232,36 @@ void BatchRenderer::dropHidden() {
         }
         const std::size_t occludersBefore = occluders_.size();
         if (item.opaque) {
-            // The whole pixels it is sure to cover.
-            const Box covered{highEdge(seen.x0), highEdge(seen.y0), lowEdge(seen.x1), lowEdge(seen.y1)};
+            const Box covered = surelyFilled(seen);
             if (!covered.empty()) occluders_.push_back(covered);
         }
-        if (item.solidRect) trimBehind(item, occludersBefore);
+        if (item.solidRect) trimBehind(item, seen, occludersBefore);
     }
 }
 
 // Shrinks a solid rectangle to what the first `occluderCount` occluders
-// (all drawn after it) leave of it, where one of them spans it edge to edge.
-void BatchRenderer::trimBehind(Item& item, std::size_t occluderCount) {
-    Box r = item.box;
+// (all drawn after it) leave of the part of it that shows (`seen`), where one
+// of them spans it edge to edge.
+void BatchRenderer::trimBehind(Item& item, const Box& seen, std::size_t occluderCount) {
+    Box r = seen;
     for (int pass = 0; pass < kTrimPasses; ++pass) {
         const Box before = r;
         for (std::size_t k = 0; k < occluderCount; ++k) {
             const Box& o = occluders_[k];
-            if (o.x0 <= lowEdge(r.x0) && o.x1 >= highEdge(r.x1)) {  // spans its width
-                if (o.y0 <= lowEdge(r.y0) && o.y1 > r.y0) r.y0 = std::min(r.y1, o.y1);
-                if (o.y1 >= highEdge(r.y1) && o.y0 < r.y1) r.y1 = std::max(r.y0, o.y0);
+            const Box m = mayFill(r);
+            if (o.x0 <= m.x0 && o.x1 >= m.x1) {  // spans its width
+                if (o.y0 <= m.y0 && o.y1 > r.y0) r.y0 = std::min(r.y1, o.y1);
+                if (o.y1 >= m.y1 && o.y0 < r.y1) r.y1 = std::max(r.y0, o.y0);
             }
-            if (o.y0 <= lowEdge(r.y0) && o.y1 >= highEdge(r.y1)) {  // spans its height
-                if (o.x0 <= lowEdge(r.x0) && o.x1 > r.x0) r.x0 = std::min(r.x1, o.x1);
-                if (o.x1 >= highEdge(r.x1) && o.x0 < r.x1) r.x1 = std::max(r.x0, o.x0);
+            if (o.y0 <= m.y0 && o.y1 >= m.y1) {  // spans its height
+                if (o.x0 <= m.x0 && o.x1 > r.x0) r.x0 = std::min(r.x1, o.x1);
+                if (o.x1 >= m.x1 && o.x0 < r.x1) r.x1 = std::max(r.x0, o.x0);
             }
         }
         if (r.x0 == before.x0 && r.y0 == before.y0 && r.x1 == before.x1 && r.y1 == before.y1) break;
     }
-    if (r.empty()) {
+    if (r.x0 == item.box.x0 && r.y0 == item.box.y0 && r.x1 == item.box.x1 && r.y1 == item.box.y1) return;
+    if (mayFill(r).empty()) {
         item.dropped = true;
         ++dropped_;
         return;

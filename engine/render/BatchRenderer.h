@@ -119,7 +119,11 @@ private:
     };
     void flush();
     void dropHidden();
-    void trimBehind(Item& item, std::size_t occluderCount);
+    void trimBehind(Item& item, const Box& seen, std::size_t occluderCount);
+    // The whole pixels a solid rectangle is sure to fill, whichever backend
+    // draws it, and those it may fill.
+    static Box surelyFilled(const Box& box);
+    static Box mayFill(const Box& box);
     TargetFrame& top() { return targets_.back(); }
     const TargetFrame& top() const { return targets_.back(); }
     TargetFrame mainFrame() const;
