@@ -36,6 +36,10 @@ static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "vertices go to SDL without 
 
 uint8_t premultiplied(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 
+// Pixels by which the software renderer's rectangles may miss their edges:
+// float rounding where their corners become a centre and a size.
+constexpr float kSoftwareCentreMargin = 1.0f / 4096.0f;
+
 // A scaled copy is made when a picture is drawn at a size for the second time
 // running, and freed when it has not been drawn for this many frames.
 constexpr uint32_t kScaledCopyFrames = 120;
@@ -110,6 +114,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     // The software renderer's clear is a fill of every pixel; most of them are
     // covered again at once.
     setClearsByDrawing(software_);
+    // Its rectangles fill the pixels whose centres they cover, to the
+    // rounding of the float arithmetic that finds their edges.
+    if (software_) setCentreMargin(kSoftwareCentreMargin);
 }
 
 SdlRenderer::~SdlRenderer() { destroyRenderer(); }
@@ -336,6 +343,42 @@ void pixelSpan(float from, float to, int& first, int& count) {
     count = std::max(0, int(std::ceil(to - 0.5f)) - first);
 }
 
+// The quad of the six indices at `q`: two triangles sharing an edge, (a b c)
+// (c b d) as sprites draw them, or a fan (a b d) (a d c) round the corners as
+// progress bars do. Kind::Other for anything else.
+quad_shape::Shape quadAt(const Vertex* vertices, const uint16_t* q) {
+    if (q[3] == q[2] && q[4] == q[1] && q[5] != q[0])
+        return quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[2]], vertices[q[5]]);
+    if (q[3] == q[0] && q[4] == q[2] && q[5] != q[1])
+        return quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[5]], vertices[q[2]]);
+    return {};
+}
+
+// The output pixels an axis-aligned quad covers.
+SDL_Rect areaOf(const quad_shape::Shape& shape) {
+    SDL_Rect r;
+    pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
+    pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+    return r;
+}
+
+// The texels of a `wide` × `high` picture a quad shows.
+SDL_Rect sourceOf(const quad_shape::Shape& shape, float wide, float high) {
+    SDL_Rect source;
+    source.x = int(std::lround(shape.u0 * wide));
+    source.y = int(std::lround(shape.v0 * high));
+    source.w = int(std::lround(shape.u1 * wide)) - source.x;
+    source.h = int(std::lround(shape.v1 * high)) - source.y;
+    return source;
+}
+
+// A picture drawn no smaller than it is with a colour multiplied in is drawn
+// as a tinted upload (see tintedFor).
+bool drawnTinted(const quad_shape::Shape& shape, const SDL_Rect& source) {
+    return shape.kind == quad_shape::Shape::Kind::AxisAligned && !(shape.color == Color4B(255, 255, 255, 255)) &&
+           float(source.w) * float(source.h) <= shape.width * shape.height;
+}
+
 } // namespace
 
 void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mode, const Vertex* vertices,
@@ -347,13 +390,7 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
     std::size_t i = 0;
     for (; i + 6 <= indexCount; i += 6) {
         const uint16_t* q = indices + i;
-        // Two triangles sharing an edge: (a b c) (c b d) as sprites draw
-        // them, or a fan (a b d) (a d c) round the corners as progress bars do.
-        quad_shape::Shape shape;
-        if (q[3] == q[2] && q[4] == q[1] && q[5] != q[0])
-            shape = quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[2]], vertices[q[5]]);
-        else if (q[3] == q[0] && q[4] == q[2] && q[5] != q[1])
-            shape = quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[5]], vertices[q[2]]);
+        const quad_shape::Shape shape = quadAt(vertices, q);
         const bool asRectangle = shape.kind == quad_shape::Shape::Kind::AxisAligned ||
                                  (t && shape.kind == quad_shape::Shape::Kind::Turned);
         if (!asRectangle) {
@@ -364,26 +401,17 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
         run_.clear();
         const Color4B c = shape.color;
         if (!t) {
-            SDL_Rect r;
-            pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
-            pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+            const SDL_Rect r = areaOf(shape);
             if (r.w > 0 && r.h > 0) fillRectangle(r, c, mode);
             continue;
         }
-        SDL_Rect source;
-        source.x = int(std::lround(shape.u0 * tw));
-        source.y = int(std::lround(shape.v0 * th));
-        source.w = int(std::lround(shape.u1 * tw)) - source.x;
-        source.h = int(std::lround(shape.v1 * th)) - source.y;
+        const SDL_Rect source = sourceOf(shape, tw, th);
         if (source.w <= 0 || source.h <= 0) continue;
         const bool white = c == Color4B(255, 255, 255, 255);
-        const bool tinted = shape.kind == quad_shape::Shape::Kind::AxisAligned && !white &&
-                            float(source.w) * float(source.h) <= shape.width * shape.height;
+        const bool tinted = drawnTinted(shape, source);
         const int flip = (shape.flipX ? SDL_FLIP_HORIZONTAL : 0) | (shape.flipY ? SDL_FLIP_VERTICAL : 0);
         if (shape.kind == quad_shape::Shape::Kind::AxisAligned) {
-            SDL_Rect r;
-            pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
-            pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+            const SDL_Rect r = areaOf(shape);
             if (r.w <= 0 || r.h <= 0) continue;
             if (flip == 0 && (white || tinted) && copyDirectly(texture, t, source, r, c, mode)) continue;
             SDL_Texture* drawn = tinted ? static_cast<SDL_Texture*>(tintedFor(texture, c, mode)) : t;
@@ -416,6 +444,35 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
     }
 }
 
+// Rectangle fills and copies as large as the picture are cut exactly; a scaled
+// picture too where it is scaled whole (drawn here, or partly off the output);
+// SDL's turned, mirrored and triangle drawing is not known to be.
+bool SdlRenderer::drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                                        std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount,
+                                        const PixelRect* clip) {
+    if (!software_ || indexCount % 6 != 0) return false;
+    const std::optional<PixelRect> drawnClip = clip ? std::optional<PixelRect>(*clip) : std::nullopt;
+    const std::optional<PixelRect> kept = clip_;
+    clip_ = drawnClip;
+    bool alike = true;
+    for (std::size_t i = 0; i < indexCount && alike; i += 6) {
+        const quad_shape::Shape shape = quadAt(vertices, indices + i);
+        if (shape.kind != quad_shape::Shape::Kind::AxisAligned) {
+            alike = false;
+        } else if (texture) {
+            const SDL_Rect source = sourceOf(shape, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+            const SDL_Rect area = areaOf(shape);
+            const bool scaled = source.w != area.w || source.h != area.h;
+            const bool ours = kSdlBlend[std::size_t(blend)] == SDL_BLENDMODE_BLEND &&
+                              (shape.color == Color4B(255, 255, 255, 255) || drawnTinted(shape, source)) &&
+                              software_pixels::sdlMatch().copies;
+            alike = !shape.flipX && !shape.flipY && (!scaled || (ours && !scaledByWhatShows(area)));
+        }
+    }
+    clip_ = kept;
+    return alike;
+}
+
 void SdlRenderer::fillRectangle(const SDL_Rect& area, Color4B colour, int mode) {
     SDL_Rect shown;
     const bool ours = mode == SDL_BLENDMODE_BLEND && software_pixels::sdlMatch().fills;
@@ -434,8 +491,10 @@ SDL_Surface* SdlRenderer::reachable(const SDL_Rect& area, SDL_Rect& shown) {
     SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
     if (!surface) return nullptr;
     SDL_Rect bounds{0, 0, surface->w, surface->h};
-    const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
-    if (clipped_ && !SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {};
+    if (const std::optional<PixelRect> writable = writableClip()) {
+        const SDL_Rect clip{writable->x, writable->y, writable->w, writable->h};
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {};
+    }
     if (!SDL_IntersectRect(&area, &bounds, &shown)) shown = {};
     // Whatever SDL has yet to draw lies under this.
     SDL_RenderFlush(renderer_);
@@ -466,9 +525,7 @@ bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_R
     }
     // SDL scales a picture that the clip alone cuts by what shows of it:
     // that SDL draws.
-    if (contains({0, 0, surface->w, surface->h}, area) && clipped_ &&
-        !contains({clip_.x, clip_.y, clip_.w, clip_.h}, area))
-        return false;
+    if (scaledByWhatShows(area)) return false;
     // SDL scales a tinted picture's tinted upload.
     SDL_Texture* from = white ? t : static_cast<SDL_Texture*>(tintedFor(texture, colour, mode));
     const Scaled* kept = white ? scaledCopy(t, upload, source, area.w, area.h) : nullptr;
@@ -544,14 +601,40 @@ const SdlRenderer::Scaled* SdlRenderer::scaledCopy(void* sdlTexture, Upload* upl
 }
 
 void SdlRenderer::backendSetClip(const PixelRect* clip) {
-    clipped_ = clip != nullptr;
+    clip_.reset();
+    if (clip) clip_ = *clip;
+    applyClip();
+}
+
+void SdlRenderer::backendSetDamage(const PixelRect* area) {
+    damage_.reset();
+    if (area) damage_ = *area;
+    applyClip();
+}
+
+std::optional<BatchRenderer::PixelRect> SdlRenderer::writableClip() const {
+    if (!clip_ || !damage_) return clip_ ? clip_ : damage_;
+    const int x0 = std::max(clip_->x, damage_->x), y0 = std::max(clip_->y, damage_->y);
+    const int x1 = std::min(clip_->x + clip_->w, damage_->x + damage_->w);
+    const int y1 = std::min(clip_->y + clip_->h, damage_->y + damage_->h);
+    return PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void SdlRenderer::applyClip() {
+    const std::optional<PixelRect> clip = writableClip();
     if (!clip) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    clip_ = *clip;
-    SDL_Rect rect{clip->x, clip->y, clip->w, clip->h};
+    // SDL takes an empty clip for none; nothing is drawn under one anyway.
+    SDL_Rect rect{clip->x, clip->y, std::max(1, clip->w), std::max(1, clip->h)};
     SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+bool SdlRenderer::scaledByWhatShows(const SDL_Rect& area) const {
+    SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
+    const bool onSurface = !surface || contains({0, 0, surface->w, surface->h}, area);
+    return onSurface && clip_ && !contains({clip_->x, clip_->y, clip_->w, clip_->h}, area);
 }
 
 void SdlRenderer::backendSetTarget(RenderTexture* renderTexture) {
@@ -597,8 +680,9 @@ void SdlRenderer::backendResolveTarget(RenderTexture* renderTexture) {
     Texture2D* texture = renderTexture->getTexture();
     // Drawn with source-over onto the target, the pixels are premultiplied already.
     std::vector<uint8_t>& pixels = texture->mutablePixels();
+    clip_.reset();
+    damage_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    clipped_ = false;
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(),
                              texture->getPixelsWide() * 4) != 0)
         log("Renderer: cannot read a render target back: %s", SDL_GetError());
@@ -622,7 +706,10 @@ std::unique_ptr<SurfaceRenderer> SurfaceRenderer::create(int pixelsWide, int pix
 }
 
 SurfaceRenderer::SurfaceRenderer(SDL_Surface* surface, SDL_Renderer* renderer)
-    : PixelRenderer(renderer, Kind::Software), surface_(surface) {}
+    : PixelRenderer(renderer, Kind::Software), surface_(surface) {
+    // The surface keeps the last frame's picture.
+    setRedrawsOnlyChanges(true);
+}
 
 SurfaceRenderer::~SurfaceRenderer() {
     destroyRenderer();

@@ -15,6 +15,7 @@
 // picture drawn at the same other size frame after frame scaled once (as SDL
 // scales it) rather than scaling it again every frame.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -60,6 +61,9 @@ protected:
     void backendSetTarget(RenderTexture* target) override;
     void backendResolveTarget(RenderTexture* target) override;
     void backendClear(Color4B color) override;
+    void backendSetDamage(const PixelRect* area) override;
+    bool drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
+                               const uint16_t* indices, std::size_t indexCount, const PixelRect* clip) override;
 
 private:
     struct Upload;
@@ -96,6 +100,13 @@ private:
     // small pictures.
     const Scaled* scaledCopy(void* sdlTexture, Upload* upload, const SDL_Rect& source, int wide, int high);
     void freeUnusedScaledCopies();
+    // The draws' clip within the damage: where they may write.
+    std::optional<PixelRect> writableClip() const;
+    void applyClip();
+    // Whether SDL scales a picture drawn onto `area` by what the draws' clip
+    // alone lets show of it (rather than whole): where it lies on the
+    // output and the clip cuts it.
+    bool scaledByWhatShows(const SDL_Rect& area) const;
     // Uploads the picture's pixels with `tint` multiplied in.
     void fill(void* sdlTexture, Texture2D* texture, Color4B tint);
     // A picture (or a tinted copy) on the SDL side, `texture`'s size.
@@ -114,8 +125,8 @@ private:
     SDL_Renderer* renderer_;
     bool software_ = false;
     bool onMainOutput_ = true;  // no render target set
-    bool clipped_ = false;
-    PixelRect clip_;
+    std::optional<PixelRect> clip_;    // the draws' own
+    std::optional<PixelRect> damage_;  // where the picture is drawn again
     uint32_t frame_ = 0;
     std::size_t uploadCount_ = 0, uploadsAtFrameStart_ = 0, tintedCount_ = 0;
     std::vector<uint16_t> run_;  // triangles waiting between rectangles

@@ -6,7 +6,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace ve::software_pixels {
@@ -15,8 +15,10 @@ namespace {
 
 constexpr uint32_t kAlphaMask = 0xFF000000u;
 
-// SDL divides by 255 truncating; x / 255 for x up to 255 × 255.
+// SDL divides by 255 truncating; x / 255 for x up to 255 × 255, also as
+// (x × kDiv255) >> 23.
 inline unsigned div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+constexpr unsigned kDiv255 = 0x8081;
 
 uint32_t fillPixel(uint32_t d, unsigned inva, const unsigned add[4]) {
     uint32_t out = 0;
@@ -97,30 +99,210 @@ const std::array<std::array<uint8_t, 256>, 256>& straightTable() {
 
 } // namespace
 
+#if defined(__SSE2__)
+// The vector loops, four pixels at a time with SSE2 (every x86-64) and eight
+// with AVX2 where the processor has it. The same integer arithmetic either way.
+namespace sse2 {
+struct L {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+    static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+    static V zero() { return _mm_setzero_si128(); }
+    static V set16(short v) { return _mm_set1_epi16(v); }
+    static V set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    // One value per channel of each pixel, blue first, as 16-bit lanes.
+    static V pixel16(short b, short g, short r, short a) { return _mm_set_epi16(a, r, g, b, a, r, g, b); }
+    static V low(V v) { return _mm_unpacklo_epi8(v, zero()); }
+    static V high(V v) { return _mm_unpackhi_epi8(v, zero()); }
+    static V pack(V lowHalf, V highHalf) { return _mm_packus_epi16(lowHalf, highHalf); }
+    static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mulhi(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V add(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+    template <int n> static V shr16(V v) { return _mm_srli_epi16(v, n); }
+    static V bitAnd(V a, V b) { return _mm_and_si128(a, b); }
+    static V bitOr(V a, V b) { return _mm_or_si128(a, b); }
+    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+    static bool allSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // Each pixel's alpha in all four of its 16-bit lanes.
+    static V alphaOf(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    // Scaled pixels, as 16-bit lanes: two at a time.
+    static constexpr int kSampled = 2;
+    static V sampleOne(const uint16_t* pairs, int texel, uint32_t weights) {
+        const V pair = _mm_loadu_si128(reinterpret_cast<const V*>(pairs + std::size_t(texel) * 8));
+        return _mm_srli_epi32(_mm_madd_epi16(pair, _mm_set1_epi32(int(weights))), 2 * kFractionBits);
+    }
+    static V sample(const uint16_t* pairs, const int* texels, const uint32_t* weights) {
+        return _mm_packs_epi32(sampleOne(pairs, texels[0], weights[0]), sampleOne(pairs, texels[1], weights[1]));
+    }
+    static V loadSampled(const uint32_t* p) { return low(_mm_loadl_epi64(reinterpret_cast<const V*>(p))); }
+    static void storeSampled(uint32_t* p, V v) { _mm_storel_epi64(reinterpret_cast<V*>(p), pack(v, zero())); }
+    // Texels and the next ones, as 16-bit lanes: one texel and its next.
+    static constexpr int kPaired = 1;
+    static V texels(const uint32_t* p) { return low(_mm_loadl_epi64(reinterpret_cast<const V*>(p))); }
+    // Channel by channel, each texel's beside its next one's.
+    static void storePairs(uint16_t* pairs, V v) {
+        _mm_storeu_si128(reinterpret_cast<V*>(pairs), _mm_unpackhi_epi16(_mm_slli_si128(v, 8), v));
+    }
+};
+#include "engine/render/SoftwarePixelsLoops.h"
+} // namespace sse2
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELVO_AVX2_LOOPS 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+struct L {
+    using V = __m256i;
+    static constexpr int kPixels = 8;
+    static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+    static V zero() { return _mm256_setzero_si256(); }
+    static V set16(short v) { return _mm256_set1_epi16(v); }
+    static V set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    static V pixel16(short b, short g, short r, short a) {
+        return _mm256_set_epi16(a, r, g, b, a, r, g, b, a, r, g, b, a, r, g, b);
+    }
+    // Unpacking and packing go by 128-bit halves alike, so pixels come back
+    // where they were.
+    static V low(V v) { return _mm256_unpacklo_epi8(v, zero()); }
+    static V high(V v) { return _mm256_unpackhi_epi8(v, zero()); }
+    static V pack(V lowHalf, V highHalf) { return _mm256_packus_epi16(lowHalf, highHalf); }
+    static V mullo(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V mulhi(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+    template <int n> static V shr16(V v) { return _mm256_srli_epi16(v, n); }
+    static V bitAnd(V a, V b) { return _mm256_and_si256(a, b); }
+    static V bitOr(V a, V b) { return _mm256_or_si256(a, b); }
+    static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
+    static bool allSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+    static V alphaOf(V v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+    static V equal16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    // Scaled pixels, as 16-bit lanes: four at a time, the first two in the
+    // low half (as loadSampled has them).
+    static constexpr int kSampled = 4;
+    static __m128i pairAt(const uint16_t* pairs, int texel) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + std::size_t(texel) * 8));
+    }
+    static V twoSampled(const uint16_t* pairs, int lowTexel, int highTexel, uint32_t lowWeights, uint32_t highWeights) {
+        const V pair = _mm256_set_m128i(pairAt(pairs, highTexel), pairAt(pairs, lowTexel));
+        const V weights = _mm256_set_epi32(int(highWeights), int(highWeights), int(highWeights), int(highWeights),
+                                           int(lowWeights), int(lowWeights), int(lowWeights), int(lowWeights));
+        return _mm256_srli_epi32(_mm256_madd_epi16(pair, weights), 2 * kFractionBits);
+    }
+    static V sample(const uint16_t* pairs, const int* texels, const uint32_t* weights) {
+        // Packing goes by halves: pixels 0 and 2, then 1 and 3, come out 0 1 | 2 3.
+        return _mm256_packs_epi32(twoSampled(pairs, texels[0], texels[2], weights[0], weights[2]),
+                                  twoSampled(pairs, texels[1], texels[3], weights[1], weights[3]));
+    }
+    static V loadSampled(const uint32_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static void storeSampled(uint32_t* p, V v) {
+        const V packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, zero()), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    }
+    // Two texels and their next ones: 0 1 | 1 2.
+    static constexpr int kPaired = 2;
+    static V texels(const uint32_t* p) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 1));
+        return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(first, second));
+    }
+    static void storePairs(uint16_t* pairs, V v) {
+        _mm256_storeu_si256(reinterpret_cast<V*>(pairs), _mm256_unpackhi_epi16(_mm256_slli_si256(v, 8), v));
+    }
+};
+#include "engine/render/SoftwarePixelsLoops.h"
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+#endif
+
+namespace {
+
+bool narrowLoops = false;
+
+#if defined(VELVO_AVX2_LOOPS)
+bool wideLoops() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported && !narrowLoops;
+}
+#endif
+
+// The pixels of a row the vector loops draw (the rest are drawn one by one).
+int fillVectors(uint32_t* row, int wide, unsigned inva, const unsigned add[4]) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::fillRow(row, wide, inva, add);
+#endif
+#if defined(__SSE2__)
+    return sse2::fillRow(row, wide, inva, add);
+#else
+    return 0;
+#endif
+}
+
+int copyVectors(const uint32_t* from, uint32_t* to, int wide, unsigned alphaWeight, bool plain,
+                const unsigned tints[4]) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::copyRow(from, to, wide, alphaWeight, plain, tints);
+#endif
+#if defined(__SSE2__)
+    return sse2::copyRow(from, to, wide, alphaWeight, plain, tints);
+#else
+    return 0;
+#endif
+}
+
+int pairVectors(const uint32_t* above, const uint32_t* below, unsigned upper, unsigned lower, uint16_t* pairs,
+                int count) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::pairRow(above, below, upper, lower, pairs, count);
+#endif
+#if defined(__SSE2__)
+    return sse2::pairRow(above, below, upper, lower, pairs, count);
+#else
+    return 0;
+#endif
+}
+
+int scaledVectors(const uint16_t* pairs, const int* columnTexel, const uint32_t* columnWeights, uint32_t* to, int wide,
+                  unsigned alphaWeight) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight);
+#endif
+#if defined(__SSE2__)
+    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight);
+#else
+    return 0;
+#endif
+}
+
+} // namespace
+
+void useNarrowLoops(bool narrow) { narrowLoops = narrow; }
+
 void blendFill(const Block& target, Color4B colour) {
     const unsigned a = colour.a, inva = 255u - a;
     // SDL premultiplies the colour first, truncating.
     const unsigned add[4] = {colour.b * a / 255u, colour.g * a / 255u, colour.r * a / 255u, a};
     for (int y = 0; y < target.high; ++y) {
         uint32_t* row = target.first + std::ptrdiff_t(y) * target.pitch;
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-        const __m128i weight = _mm_set1_epi16(short(inva));
-        const __m128i plus = _mm_set_epi16(short(add[3]), short(add[2]), short(add[1]), short(add[0]), short(add[3]),
-                                           short(add[2]), short(add[1]), short(add[0]));
-        auto half = [&](__m128i v) {
-            v = _mm_mullo_epi16(v, weight);
-            v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
-            return _mm_add_epi16(v, plus);
-        };
-        for (; x + 4 <= target.wide; x += 4) {
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero)), half(_mm_unpackhi_epi8(d, zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
-        }
-#endif
-        for (; x < target.wide; ++x) row[x] = fillPixel(row[x], inva, add);
+        for (int x = fillVectors(row, target.wide, inva, add); x < target.wide; ++x) row[x] = fillPixel(row[x], inva, add);
     }
 }
 
@@ -133,49 +315,8 @@ void blendCopy(const ConstBlock& source, const Block& target, AlphaWeight weight
     for (int y = 0; y < high; ++y) {
         const uint32_t* from = source.first + std::ptrdiff_t(y) * source.pitch;
         uint32_t* to = target.first + std::ptrdiff_t(y) * target.pitch;
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alphaMask = _mm_set1_epi32(int(kAlphaMask));
-        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        const __m128i alphaLane = _mm_set_epi16(short(alphaWeight), 0, 0, 0, short(alphaWeight), 0, 0, 0);
-        const __m128i full = _mm_set1_epi16(255);
-        auto half = [&](__m128i s, __m128i d) {
-            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-            const __m128i sourceWeight = _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane);
-            const __m128i targetWeight = _mm_sub_epi16(full, a);
-            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sourceWeight), 8),
-                                 _mm_srli_epi16(_mm_mullo_epi16(d, targetWeight), 8));
-        };
-        const __m128i one = _mm_set1_epi16(1);
-        const __m128i tintLanes = _mm_set_epi16(short(tints[3]), short(tints[2]), short(tints[1]), short(tints[0]),
-                                                short(tints[3]), short(tints[2]), short(tints[1]), short(tints[0]));
-        auto tintHalf = [&](__m128i v) {
-            v = _mm_mullo_epi16(v, tintLanes);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
-        };
-        for (; x + 4 <= wide; x += 4) {
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            if (!plain)
-                s = _mm_packus_epi16(tintHalf(_mm_unpacklo_epi8(s, zero)), tintHalf(_mm_unpackhi_epi8(s, zero)));
-            const __m128i alpha = _mm_and_si128(s, alphaMask);
-            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
-            if (clear == 0xFFFF) continue;
-            const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
-            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), s);
-                continue;
-            }
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
-            __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                                           half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-            out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out));
-            const __m128i keep = _mm_cmpeq_epi32(alpha, zero);
-            out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
-        }
-#endif
-        for (; x < wide; ++x) to[x] = copyPixel(plain ? from[x] : tinted(from[x], tints), to[x], alphaWeight);
+        for (int x = copyVectors(from, to, wide, alphaWeight, plain, tints); x < wide; ++x)
+            to[x] = copyPixel(plain ? from[x] : tinted(from[x], tints), to[x], alphaWeight);
     }
 }
 
@@ -186,24 +327,27 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
     const Axis across = axisOf(source.wide, wide), down = axisOf(source.high, high);
     const int lastColumn = source.wide - 1;
     // Where each output column samples: the texel before it (a pair of
-    // texels from there) and the weight of the one after it.
-    thread_local std::vector<int> columnTexel, columnWeight;
+    // texels from there) and the weights of the two, as one 32-bit word.
+    thread_local std::vector<int> columnTexel;
+    thread_local std::vector<uint32_t> columnWeights;
     columnTexel.resize(std::size_t(target.wide));
-    columnWeight.resize(std::size_t(target.wide));
+    columnWeights.resize(std::size_t(target.wide));
     int firstTexel = lastColumn, lastTexel = 0;
     for (int x = 0; x < target.wide; ++x) {
         int texel = 0, after = 0;
         texelAt(across, source.wide, wide, fromX + x, texel, after);
         texel = texel < 0 ? 0 : texel;
-        columnTexel[std::size_t(x)] = texel;
-        columnWeight[std::size_t(x)] = after;
+        columnWeights[std::size_t(x)] = uint32_t(after) << 16 | uint32_t(kWhole - after);
         firstTexel = texel < firstTexel ? texel : firstTexel;
         lastTexel = texel > lastTexel ? texel : lastTexel;
+        columnTexel[std::size_t(x)] = texel;
     }
+    for (int& t : columnTexel) t -= firstTexel;
     // A row of the picture weighed between its two source rows, texel by
     // texel: each channel of a texel beside that of the next, as 16 bits.
     thread_local std::vector<uint16_t> pairs;
-    pairs.resize(std::size_t(lastTexel - firstTexel + 1) * 8);
+    const int pairCount = lastTexel - firstTexel + 1;
+    pairs.resize(std::size_t(pairCount) * 8);
     for (int y = 0; y < target.high; ++y) {
         // Rows held to an edge take that row alone.
         const int row = fromY + y;
@@ -214,12 +358,15 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
             top = bottom = row < down.leadingEdge ? 0 : source.high - 1;
             lower = 0;
         }
-        const uint32_t* above = source.first + std::ptrdiff_t(top) * source.pitch;
-        const uint32_t* below = source.first + std::ptrdiff_t(bottom) * source.pitch;
+        const uint32_t* above = source.first + std::ptrdiff_t(top) * source.pitch + firstTexel;
+        const uint32_t* below = source.first + std::ptrdiff_t(bottom) * source.pitch + firstTexel;
         const unsigned upper = unsigned(kWhole - lower);
-        for (int t = firstTexel; t <= lastTexel; ++t) {
-            const int next = t < lastColumn ? t + 1 : lastColumn;
-            uint16_t* pair = &pairs[std::size_t(t - firstTexel) * 8];
+        // The last texel of the picture pairs with itself.
+        const int paired = firstTexel + pairCount - 1 < lastColumn ? pairCount : pairCount - 1;
+        int t = pairVectors(above, below, upper, unsigned(lower), pairs.data(), paired);
+        for (; t < pairCount; ++t) {
+            const int next = firstTexel + t < lastColumn ? t + 1 : t;
+            uint16_t* pair = &pairs[std::size_t(t) * 8];
             for (int k = 0, shift = 0; k < 4; ++k, shift += 8) {
                 pair[2 * k] = uint16_t(upper * ((above[t] >> shift) & 0xFF) + unsigned(lower) * ((below[t] >> shift) & 0xFF));
                 pair[2 * k + 1] =
@@ -229,39 +376,14 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
         uint32_t* to = target.first + std::ptrdiff_t(y) * target.pitch;
         // Then the two texels of a column weighed, in full precision, as
         // SDL's scaler does on this processor.
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        const __m128i alphaLane = _mm_set_epi16(short(alphaWeight), 0, 0, 0, short(alphaWeight), 0, 0, 0);
-        const __m128i full = _mm_set1_epi16(255);
-        auto scaled = [&](int at) {
-            const int after = columnWeight[std::size_t(at)];
-            const __m128i pair = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(&pairs[std::size_t(columnTexel[std::size_t(at)] - firstTexel) * 8]));
-            const __m128i weights = _mm_set1_epi32(int(uint32_t(after) << 16 | uint32_t(kWhole - after)));
-            return _mm_srli_epi32(_mm_madd_epi16(pair, weights), 2 * kFractionBits);
-        };
-        for (; x + 2 <= target.wide; x += 2) {
-            const __m128i s = _mm_packs_epi32(scaled(x), scaled(x + 1));
-            const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(to + x)), zero);
-            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-            const __m128i sourceWeight = _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane);
-            __m128i out = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sourceWeight), 8),
-                                        _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
-            const __m128i opaque = _mm_cmpeq_epi16(a, full), clear = _mm_cmpeq_epi16(a, zero);
-            out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out));
-            out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(out, zero));
-        }
-#endif
+        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), to, target.wide, alphaWeight);
         for (; x < target.wide; ++x) {
-            const int after = columnWeight[std::size_t(x)];
-            const uint16_t* pair = &pairs[std::size_t(columnTexel[std::size_t(x)] - firstTexel) * 8];
+            const uint32_t weights = columnWeights[std::size_t(x)];
+            const unsigned before = weights & 0xFFFF, after = weights >> 16;
+            const uint16_t* pair = &pairs[std::size_t(columnTexel[std::size_t(x)]) * 8];
             uint32_t pixel = 0;
             for (int k = 0; k < 4; ++k)
-                pixel |= ((unsigned(pair[2 * k]) * unsigned(kWhole - after) + unsigned(pair[2 * k + 1]) * unsigned(after)) >>
-                          (2 * kFractionBits))
+                pixel |= ((unsigned(pair[2 * k]) * before + unsigned(pair[2 * k + 1]) * after) >> (2 * kFractionBits))
                          << (8 * k);
             to[x] = copyPixel(pixel, to[x], alphaWeight);
         }

@@ -46,6 +46,9 @@ struct SdlMatch {
 };
 const SdlMatch& sdlMatch();
 
+// Tests: the loops four pixels at a time even where eight can be done.
+void useNarrowLoops(bool narrow);
+
 // `source` scaled to `wide` × `high` as SDL scales with smoothing, and the
 // part of that from (`fromX`, `fromY`) the size of `target` blended over
 // `target` as blendCopy blends: the scaled picture SDL's software renderer

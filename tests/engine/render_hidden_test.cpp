@@ -158,7 +158,16 @@ TEST_F(Hidden, DroppingWhatIsHiddenChangesNoPixel) {
     auto surface = SurfaceRenderer::create(kSide, kSide);
     ASSERT_TRUE(surface);
     std::size_t unshiftedDrops = 0;
-    for (const Vec2 shift : {Vec2(0, 0), Vec2(0.4f, 0.3f), Vec2(-0.45f, 0.5f)}) {
+    // Shifted by fractions: the bands' edges between the same pixels' centres
+    // as unshifted, then just past a centre and on one.
+    struct Shift {
+        Vec2 by;
+        bool sameCentres;
+    };
+    const Shift shifts[] = {{{0, 0}, true}, {{0.4f, 0.3f}, true}, {{-0.45f, 0.5f}, true}, {{0.5007f, 0}, false},
+                            {{0.5f, -0.4993f}, false}};
+    for (const Shift& shifted : shifts) {
+        const Vec2 shift = shifted.by;
         Random::seed(11);
         Scene* scene = Scene::create();
         for (int band = 0; band < 8; ++band) {
@@ -211,7 +220,9 @@ TEST_F(Hidden, DroppingWhatIsHiddenChangesNoPixel) {
                 // A band whose edges fall between pixels still fills every
                 // pixel whose centre it covers: what it hides does not change.
                 if (unshiftedDrops == 0) unshiftedDrops = surface->getDroppedDraws();
-                EXPECT_EQ(surface->getDroppedDraws(), unshiftedDrops) << "shifted by " << shift.x << ", " << shift.y;
+                if (shifted.sameCentres) {
+                    EXPECT_EQ(surface->getDroppedDraws(), unshiftedDrops) << "shifted by " << shift.x << ", " << shift.y;
+                }
             }
             pictures[drops] = surface->readPixels();
         }
@@ -219,6 +230,56 @@ TEST_F(Hidden, DroppingWhatIsHiddenChangesNoPixel) {
         std::size_t differing = 0;
         for (std::size_t i = 0; i < pictures[0].size(); ++i) differing += pictures[0][i] != pictures[1][i];
         EXPECT_EQ(differing, 0u) << "shifted by " << shift.x << ", " << shift.y;
+    }
+}
+
+namespace {
+
+// A counting backend that fills rectangles by their pixels' centres to the
+// float rounding (as the software renderer does) and adds up the pixels of
+// the solid rectangles it is given.
+class CentreFillingRenderer : public NullRenderer {
+public:
+    explicit CentreFillingRenderer(Size output) : NullRenderer(output) {
+        setDropsHiddenDraws(true);
+        setCentreMargin(1.0f / 4096.0f);
+    }
+    double solidPixels = 0;
+
+protected:
+    void backendDraw(Texture2D* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
+                     const uint16_t* indices, std::size_t indexCount) override {
+        for (std::size_t i = 0; !texture && i + 3 < vertexCount; i += 4) {
+            float x0 = vertices[i].pos.x, x1 = x0, y0 = vertices[i].pos.y, y1 = y0;
+            for (std::size_t k = 1; k < 4; ++k) {
+                x0 = std::min(x0, vertices[i + k].pos.x), x1 = std::max(x1, vertices[i + k].pos.x);
+                y0 = std::min(y0, vertices[i + k].pos.y), y1 = std::max(y1, vertices[i + k].pos.y);
+            }
+            solidPixels += double(x1 - x0) * double(y1 - y0);
+        }
+        NullRenderer::backendDraw(texture, blend, vertices, vertexCount, indices, indexCount);
+    }
+};
+
+} // namespace
+
+// The tower's floor blocks, each as tall as the screen and drawn behind the
+// one below it, fill each pixel about once however the tower has scrolled,
+// its edges just past a pixel's centre included.
+TEST_F(Hidden, StackedBandsAreTrimmedToWhatShowsOfThem) {
+    for (const float shiftX : {0.0f, 0.4f, 0.5007f, -0.4993f}) {
+        CentreFillingRenderer renderer({float(kSide), float(kSide)});
+        Scene* scene = Scene::create();
+        for (int band = 0; band < 8; ++band) {
+            const float top = kSide - band * 50.3f;
+            blank(scene, {kSide * 0.5f + shiftX, top - kSide * 0.5f}, {float(kSide), float(kSide)},
+                  {uint8_t(40 + band * 20), 90, 90, 255})
+                ->setLocalZOrder(band);
+        }
+        renderer.beginFrame(kBackground);
+        scene->visit(renderer, AffineTransform::identity(), true);
+        renderer.endFrame();
+        EXPECT_LT(renderer.solidPixels, 1.05 * kSide * kSide) << "shifted across by " << shiftX;
     }
 }
 

@@ -60,7 +60,18 @@ constexpr int kWide = 67, kHigh = 23;  // rows not a multiple of the loops' stri
 
 } // namespace
 
-TEST(SoftwarePixels, TranslucentFillsAreSdlsToTheBit) {
+// Each test of the loops runs them eight pixels at a time (where the
+// processor can) and four at a time.
+class SoftwarePixels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { software_pixels::useNarrowLoops(GetParam()); }
+    void TearDown() override { software_pixels::useNarrowLoops(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, SoftwarePixels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Narrow" : "Widest"; });
+
+TEST_P(SoftwarePixels, TranslucentFillsAreSdlsToTheBit) {
     const Color4B colours[] = {{255, 255, 255, 1},  {0, 0, 0, 128},    {25, 25, 25, 242}, {255, 255, 255, 68},
                                {200, 10, 90, 254}, {17, 200, 255, 37}, {90, 90, 90, 0},   {3, 250, 128, 255}};
     for (const Color4B c : colours) {
@@ -80,7 +91,9 @@ TEST(SoftwarePixels, TranslucentFillsAreSdlsToTheBit) {
     EXPECT_TRUE(software_pixels::sdlMatch().fills) << "the renderer leaves every translucent fill to SDL";
 }
 
-TEST(SoftwarePixels, PlainCopiesOfAPictureOfItsOwnAlphaAreSdlsToTheBit) {
+// Plain, and with a colour multiplied in on the way: what SDL draws of the
+// tinted upload (each channel times the tint's, divided by 255, truncated).
+TEST_P(SoftwarePixels, CopiesOfAPictureOfItsOwnAlphaAreSdlsToTheBit) {
     // Every alpha, against every sort of pixel under it.
     constexpr int kPictureWide = 256, kPictureHigh = 9;
     std::vector<uint32_t> picture = noise(kPictureWide * kPictureHigh, 99);
@@ -89,29 +102,39 @@ TEST(SoftwarePixels, PlainCopiesOfAPictureOfItsOwnAlphaAreSdlsToTheBit) {
             uint32_t& p = picture[std::size_t(y) * kPictureWide + x];
             p = (p & 0x00FFFFFFu) | uint32_t(x) << 24;
         }
-    constexpr int kOutWide = kPictureWide + 11, kOutHigh = kPictureHigh + 4;
-    std::vector<uint32_t> sdl = noise(kOutWide * kOutHigh, 5), ours = sdl;
-    {
-        SdlCanvas canvas(sdl, kOutWide, kOutHigh);
-        ASSERT_TRUE(canvas.renderer);
-        SDL_Texture* texture = SDL_CreateTexture(canvas.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                 kPictureWide, kPictureHigh);
-        ASSERT_TRUE(texture);
-        SDL_UpdateTexture(texture, nullptr, picture.data(), kPictureWide * 4);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        const SDL_Rect area{5, 3, kPictureWide, kPictureHigh};
-        SDL_RenderCopy(canvas.renderer, texture, nullptr, &area);
-        SDL_RenderFlush(canvas.renderer);
-        SDL_DestroyTexture(texture);
-    }
     const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
     ASSERT_TRUE(match.copies) << "neither way of weighing alpha is this SDL's: SDL copies every picture itself";
-    software_pixels::blendCopy({picture.data(), kPictureWide, kPictureWide, kPictureHigh},
-                               {ours.data() + 3 * kOutWide + 5, kOutWide, kPictureWide, kPictureHigh}, match.weight);
-    EXPECT_EQ(differing(ours, sdl), 0u);
+    for (const Color4B tint : {Color4B(255, 255, 255, 255), Color4B(200, 120, 255, 150), Color4B(0, 255, 90, 254)}) {
+        std::vector<uint32_t> tinted = picture;
+        for (uint32_t& p : tinted) {
+            uint32_t out = 0;
+            const unsigned by[4] = {tint.b, tint.g, tint.r, tint.a};
+            for (int k = 0; k < 4; ++k) out |= (((p >> (8 * k)) & 0xFF) * by[k] / 255) << (8 * k);
+            p = out;
+        }
+        constexpr int kOutWide = kPictureWide + 11, kOutHigh = kPictureHigh + 4;
+        std::vector<uint32_t> sdl = noise(kOutWide * kOutHigh, 5), ours = sdl;
+        {
+            SdlCanvas canvas(sdl, kOutWide, kOutHigh);
+            ASSERT_TRUE(canvas.renderer);
+            SDL_Texture* texture = SDL_CreateTexture(canvas.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                     SDL_TEXTUREACCESS_STATIC, kPictureWide, kPictureHigh);
+            ASSERT_TRUE(texture);
+            SDL_UpdateTexture(texture, nullptr, tinted.data(), kPictureWide * 4);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            const SDL_Rect area{5, 3, kPictureWide, kPictureHigh};
+            SDL_RenderCopy(canvas.renderer, texture, nullptr, &area);
+            SDL_RenderFlush(canvas.renderer);
+            SDL_DestroyTexture(texture);
+        }
+        software_pixels::blendCopy({picture.data(), kPictureWide, kPictureWide, kPictureHigh},
+                                   {ours.data() + 3 * kOutWide + 5, kOutWide, kPictureWide, kPictureHigh},
+                                   match.weight, tint);
+        EXPECT_EQ(differing(ours, sdl), 0u) << "tinted " << render_test::describe(tint);
+    }
 }
 
-TEST(SoftwarePixels, ScaledPicturesAreSdlsToTheBit) {
+TEST_P(SoftwarePixels, ScaledPicturesAreSdlsToTheBit) {
     const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
     ASSERT_TRUE(match.scaledCopies) << "the scaled copies are not this SDL's: SDL scales every picture itself";
     // A picture enlarged by an odd ratio and one shrunk, drawn in part (as
@@ -140,7 +163,7 @@ TEST(SoftwarePixels, ScaledPicturesAreSdlsToTheBit) {
     }
 }
 
-TEST(SoftwarePixels, StraightPixelsPremultiplyBackToThePicture) {
+TEST(SoftwareUploads, StraightPixelsPremultiplyBackToThePicture) {
     // Every premultiplied pixel there is: each channel at most its alpha.
     std::vector<uint8_t> rgba;
     for (unsigned a = 0; a < 256; ++a)
@@ -262,12 +285,7 @@ TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsAFrameAfterTheFirstAndEveryFr
     scene->addChild(label);
     // A clip that cuts pictures as large as they are and scaled ones, one of
     // them while it also runs off the edge.
-    Sprite* stencil = Sprite::create();
-    stencil->setTextureRect(Rect(0, 0, 150, 90));
-    stencil->setAnchorPoint({0, 0});
-    ClippingNode* clip = ClippingNode::create(stencil);
-    clip->setPosition(40, 200);
-    scene->addChild(clip);
+    ClippingNode* clip = render_test::clipOver(scene, {40, 200}, {150, 90});
     Texture2D* another = shadedPicture(50, 30);
     for (const Vec2 at : {Vec2(0, 0), Vec2(140, 80), Vec2(-30, 40)}) {
         Sprite* s = Sprite::createWithTexture(another);
@@ -291,4 +309,87 @@ TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsAFrameAfterTheFirstAndEveryFr
         for (std::size_t i = 0; i < onSurface.size(); ++i) differ += onSurface[i] != inTarget[i];
         EXPECT_EQ(differ, 0u) << "frame " << frame;
     }
+}
+
+namespace {
+
+// A sprite of `picture` at `at`, scaled, turned and tinted as asked.
+Sprite* placeSprite(Node* parent, Texture2D* picture, Vec2 at, float scale = 1, float rotation = 0,
+                    Color3B colour = Color3B::white(), uint8_t opacity = 255) {
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setPosition(at);
+    s->setScale(scale);
+    s->setRotation(rotation);
+    s->setColor(colour);
+    s->setOpacity(opacity);
+    parent->addChild(s);
+    return s;
+}
+
+} // namespace
+
+// Frame after frame of a scene where a few things change (one moves, one
+// turns, a text changes, a colour fades, one comes and one goes, two swap
+// places in the order): drawn again only where they changed, the picture is
+// the one drawn whole, to the bit, and an unchanged frame draws nothing.
+TEST_F(SoftwareDrawing, DrawingAgainOnlyWhatChangedGivesThePictureDrawnWhole) {
+    auto whole = SurfaceRenderer::create(kSide, kSide);
+    ASSERT_TRUE(whole);
+    whole->setRedrawsOnlyChanges(false);
+    Scene* scene = Scene::create();
+    Texture2D* picture = shadedPicture(60, 40);
+    Sprite* backdrop = Sprite::create();
+    backdrop->setTextureRect(Rect(0, 0, kSide, kSide));
+    backdrop->setPosition(kSide / 2.0f, kSide / 2.0f);
+    backdrop->setColor({40, 90, 120});
+    scene->addChild(backdrop);
+    placeSprite(scene, picture, {200, 200}, 4.5f);                         // scaled, under everything
+    Sprite* walker = placeSprite(scene, picture, {60, 300});
+    Sprite* spinner = placeSprite(scene, picture, {300, 300}, 1.2f, 10);
+    Sprite* fader = placeSprite(scene, picture, {120, 120}, 1.6f, 0, {255, 200, 120}, 200);
+    Sprite* below = placeSprite(scene, picture, {330, 120}, 1, 0, {120, 255, 120});
+    Sprite* above = placeSprite(scene, picture, {345, 130}, 1, 0, {255, 120, 120});
+    Sprite* veil = Sprite::create();
+    veil->setTextureRect(Rect(0, 0, 250, 180));
+    veil->setPosition(180, 230);
+    veil->setColor({10, 10, 30});
+    veil->setOpacity(120);
+    scene->addChild(veil);
+    Label* score = Label::createWithSystemFont("score 10", "DejaVuSans", 24);
+    score->setPosition(200, 370);
+    scene->addChild(score);
+    ClippingNode* clip = render_test::clipOver(scene, {20, 20}, {120, 70});
+    placeSprite(clip, picture, {100, 30}, 1.8f);  // scaled, cut by its clip
+    Sprite* comer = nullptr;
+
+    for (int frame = 1; frame <= 7; ++frame) {
+        switch (frame) {
+        case 2: walker->setPosition(walker->getPosition() + Vec2(7.5f, -3)); break;
+        case 3: spinner->setRotation(35); break;
+        case 4: score->setString("score 20"); fader->setOpacity(90); break;
+        case 5: comer = placeSprite(scene, picture, {90, 60}, 0.8f); below->setLocalZOrder(1); break;
+        case 6: comer->removeFromParent(); break;
+        default: break;  // 1 draws it all, 7 changes nothing
+        }
+        std::vector<uint8_t> pictures[2];
+        for (SurfaceRenderer* r : {surface_.get(), whole.get()}) {
+            r->beginFrame(kBackground);
+            scene->visit(*r, AffineTransform::identity(), true);
+            r->endFrame();
+            pictures[r == whole.get()] = r->readPixels();
+        }
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differ, 0u) << "frame " << frame;
+        const std::size_t all = std::size_t(kSide) * kSide;
+        const std::size_t redrawn = surface_->getRedrawnPixels();
+        if (frame == 1) {
+            EXPECT_EQ(redrawn, all);
+        } else if (frame < 7) {
+            EXPECT_LT(redrawn, all / 2) << "frame " << frame;
+        } else {
+            EXPECT_EQ(redrawn, 0u);
+        }
+    }
+    (void)above;
 }
