@@ -13,7 +13,12 @@
 // pixel by pixel: a pixel differs when one channel differs by more than
 // --tolerance. With --shots DIR they are also written there; with
 // --reference DIR each is also compared with the picture of the same name
-// there (written by an earlier build, say).
+// there (written by an earlier build, say); --look FRAME (repeatable) writes
+// that frame's pictures there too.
+//
+// With --worst N the N busiest frames by each clock are listed with what they
+// drew and when they began on the monotonic clock (a profile recorded with
+// `perf record -k CLOCK_MONOTONIC` can be cut to them with `perf report --time`).
 //
 // A bench, not a test: it prints what it measured and exits 0.
 #include <algorithm>
@@ -37,11 +42,12 @@
 namespace {
 
 struct Options {
-    unsigned frames = 36000, every = 1, compare = 600;
+    unsigned frames = 36000, every = 1, compare = 600, worst = 0;
     int width = 720, height = 1280;
     int tolerance = 24;
     bool window = false;
     std::string shots;
+    std::vector<unsigned> looks;  // frames whose pictures go to the shots folder as well
     std::string only;  // draw with the renderers whose name contains this
     std::string reference;
 };
@@ -58,6 +64,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.every = std::max(1u, unsigned(std::strtoul(argv[++i], nullptr, 10)));
         } else if (arg == "--compare" && hasValue) {
             o.compare = std::max(1u, unsigned(std::strtoul(argv[++i], nullptr, 10)));
+        } else if (arg == "--worst" && hasValue) {
+            o.worst = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--tolerance" && hasValue) {
             o.tolerance = std::atoi(argv[++i]);
         } else if (arg == "--size" && hasValue) {
@@ -66,6 +74,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.reference = argv[++i];
         } else if (arg == "--only" && hasValue) {
             o.only = argv[++i];
+        } else if (arg == "--look" && hasValue) {
+            o.looks.push_back(unsigned(std::strtoul(argv[++i], nullptr, 10)));
         } else if (arg == "--shots" && hasValue) {
             o.shots = argv[++i];
         } else {
@@ -87,8 +97,10 @@ struct Contender {
     ve::Renderer* renderer = nullptr;
     ve::PixelRenderer* pixels = nullptr;  // null for windows
     std::vector<double> ms, cpuMs;
+    std::vector<double> startedAt;  // seconds of the monotonic clock
     std::vector<unsigned> frameOf;
     std::vector<std::size_t> uploads;  // pictures uploaded in the frame
+    std::vector<std::size_t> triangles, drawCalls;
     std::size_t mostTriangles = 0;
     std::vector<std::string> pictures;  // written to the shots folder
     std::vector<double> saveMs;         // reading each back and writing it
@@ -112,6 +124,7 @@ void draw(Contender& c) {
     if (auto* sdl = dynamic_cast<ve::SdlRenderer*>(c.renderer)) sdl->finishDrawing();
     director->setRenderer(nullptr);
     c.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    c.startedAt.push_back(std::chrono::duration<double>(t0.time_since_epoch()).count());
     c.cpuMs.push_back(threadMs() - cpu0);
 }
 
@@ -144,11 +157,34 @@ void reportTimes(const Contender& c, const std::vector<double>& ms, const char* 
     std::printf("\n");
 }
 
-void report(const Contender& c) {
+// The `count` busiest frames of `ms`, busiest first, with what they drew.
+void reportWorst(const Contender& c, const std::vector<double>& ms, const char* clock, unsigned count) {
+    std::vector<std::size_t> order(ms.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    count = unsigned(std::min<std::size_t>(count, order.size()));
+    std::partial_sort(order.begin(), order.begin() + count, order.end(),
+                      [&](std::size_t a, std::size_t b) { return ms[a] > ms[b]; });
+    for (unsigned k = 0; k < count; ++k) {
+        const std::size_t i = order[k];
+        std::printf("      %-5s %6.2f ms  frame %5u  (wall %6.2f, cpu %6.2f, from %.6f s)", clock, ms[i],
+                    c.frameOf[i], c.ms[i], c.cpuMs[i], c.startedAt[i]);
+        if (i < c.uploads.size())
+            std::printf("  uploads %zu, triangles %zu, draw calls %zu", c.uploads[i], c.triangles[i],
+                        c.drawCalls[i]);
+        std::printf("\n");
+    }
+}
+
+void report(const Contender& c, unsigned worst) {
     if (c.ms.empty()) return;
     std::printf("  %s: %zu frames, most triangles %zu\n", c.name.c_str(), c.ms.size(), c.mostTriangles);
     reportTimes(c, c.ms, "wall");
     reportTimes(c, c.cpuMs, "cpu");
+    if (worst > 0) {
+        std::printf("    the busiest frames:\n");
+        reportWorst(c, c.ms, "wall", worst);
+        reportWorst(c, c.cpuMs, "cpu", worst);
+    }
     if (!c.saveMs.empty()) {
         std::vector<double> sorted = c.saveMs;
         std::sort(sorted.begin(), sorted.end());
@@ -164,7 +200,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: bench_render_run [--frames N] [--every N] [--size WxH] [--compare N] [--tolerance T] "
-                     "[--shots DIR] [--reference DIR] [--only NAME] [--window]\n");
+                     "[--shots DIR [--look FRAME]...] [--reference DIR] [--only NAME] [--worst N] [--window]\n");
         return 2;
     }
     // Made before the run so that the run's pictures are uploaded to each.
@@ -199,10 +235,15 @@ int main(int argc, char** argv) {
             // The busiest picture so far, to look at.
             if (!o.shots.empty() && c.pixels && c.cpuMs.back() >= *std::max_element(c.cpuMs.begin(), c.cpuMs.end()))
                 c.pixels->saveToFile(o.shots + "/busiest_" + ve::PixelRenderer::nameOf(c.pixels->getKind()) + ".png");
+            if (!o.shots.empty() && c.pixels && std::find(o.looks.begin(), o.looks.end(), run.frames()) != o.looks.end())
+                c.pixels->saveToFile(o.shots + "/look_" + std::to_string(run.frames()) + "_" +
+                                     ve::PixelRenderer::nameOf(c.pixels->getKind()) + ".png");
             c.frameOf.push_back(run.frames());
             if (auto* sdl = dynamic_cast<ve::SdlRenderer*>(c.renderer)) {
                 c.mostTriangles = std::max(c.mostTriangles, sdl->getTriangles());
                 c.uploads.push_back(sdl->getUploadsThisFrame());
+                c.triangles.push_back(sdl->getTriangles());
+                c.drawCalls.push_back(sdl->getDrawCalls());
             }
         }
         if (run.frames() % o.compare != 0) continue;
@@ -244,7 +285,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("render run: seed 7, %u frames at %dx%d, every %u drawn\n", run.frames(), o.width, o.height, o.every);
-    for (const Contender& c : contenders) report(c);
+    for (const Contender& c : contenders) report(c, o.worst);
     if (compared > 0)
         std::printf("  pictures compared: %zu; most pixels differing by more than %d in a channel: %zu of %d "
                     "(%.3f %%); largest channel difference %d\n",

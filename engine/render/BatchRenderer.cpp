@@ -80,6 +80,7 @@ void BatchRenderer::beginFrame(Color4B clearColor) {
     drawCalls_ = 0;
     triangles_ = 0;
     dropped_ = 0;
+    mainFlushedEarly_ = false;
     backendSetTarget(nullptr);
     backendSetClip(nullptr);
     backendClip_.reset();
@@ -100,7 +101,9 @@ void BatchRenderer::beginFrame(Color4B clearColor) {
 }
 
 void BatchRenderer::endFrame() {
+    ending_ = true;
     flush();
+    ending_ = false;
     while (targets_.size() > 1) {
         log("Renderer: a render target was not closed before the frame ended");
         popTarget();
@@ -189,11 +192,24 @@ inline float highEdge(float v) { return std::ceil(v); }
 
 } // namespace
 
+BatchRenderer::Box BatchRenderer::surelyFilled(const Box& b) const {
+    const float m = centreMargin_;
+    return {std::floor(b.x0 + m - 0.5f) + 1.0f, std::floor(b.y0 + m - 0.5f) + 1.0f, std::ceil(b.x1 - m - 0.5f),
+            std::ceil(b.y1 - m - 0.5f)};
+}
+
+BatchRenderer::Box BatchRenderer::mayFill(const Box& b) const {
+    const float m = centreMargin_;
+    return {std::ceil(b.x0 - m - 0.5f), std::ceil(b.y0 - m - 0.5f), std::floor(b.x1 + m - 0.5f) + 1.0f,
+            std::floor(b.y1 + m - 0.5f) + 1.0f};
+}
+
 // Walks the pending draws from the front (last drawn) to the back, keeping the
-// boxes of opaque solid rectangles seen so far: whatever lies wholly inside
-// one of them is overwritten later, and so is the strip of a solid rectangle
-// that one of them spans from edge to edge. Only whole pixels count as
-// covered, so the picture stays the same whatever the backend's rounding.
+// boxes of the pixels that opaque solid rectangles seen so far are sure to
+// fill: whatever lies wholly inside one of them (to the whole pixel) is
+// overwritten later, and so is the strip of a solid rectangle that one of them
+// spans from edge to edge. Only what every backend fills counts, so the
+// picture stays the same whatever the backend's rounding.
 void BatchRenderer::dropHidden() {
     occluders_.clear();
     for (std::size_t i = items_.size(); i-- > 0;) {
@@ -214,34 +230,36 @@ void BatchRenderer::dropHidden() {
         }
         const std::size_t occludersBefore = occluders_.size();
         if (item.opaque) {
-            // The whole pixels it is sure to cover.
-            const Box covered{highEdge(seen.x0), highEdge(seen.y0), lowEdge(seen.x1), lowEdge(seen.y1)};
+            const Box covered = surelyFilled(seen);
             if (!covered.empty()) occluders_.push_back(covered);
         }
-        if (item.solidRect) trimBehind(item, occludersBefore);
+        if (item.solidRect) trimBehind(item, seen, occludersBefore);
     }
 }
 
 // Shrinks a solid rectangle to what the first `occluderCount` occluders
-// (all drawn after it) leave of it, where one of them spans it edge to edge.
-void BatchRenderer::trimBehind(Item& item, std::size_t occluderCount) {
-    Box r = item.box;
+// (all drawn after it) leave of the part of it that shows (`seen`), where one
+// of them spans it edge to edge.
+void BatchRenderer::trimBehind(Item& item, const Box& seen, std::size_t occluderCount) {
+    Box r = seen;
     for (int pass = 0; pass < kTrimPasses; ++pass) {
         const Box before = r;
         for (std::size_t k = 0; k < occluderCount; ++k) {
             const Box& o = occluders_[k];
-            if (o.x0 <= lowEdge(r.x0) && o.x1 >= highEdge(r.x1)) {  // spans its width
-                if (o.y0 <= lowEdge(r.y0) && o.y1 > r.y0) r.y0 = std::min(r.y1, o.y1);
-                if (o.y1 >= highEdge(r.y1) && o.y0 < r.y1) r.y1 = std::max(r.y0, o.y0);
+            const Box m = mayFill(r);
+            if (o.x0 <= m.x0 && o.x1 >= m.x1) {  // spans its width
+                if (o.y0 <= m.y0 && o.y1 > r.y0) r.y0 = std::min(r.y1, o.y1);
+                if (o.y1 >= m.y1 && o.y0 < r.y1) r.y1 = std::max(r.y0, o.y0);
             }
-            if (o.y0 <= lowEdge(r.y0) && o.y1 >= highEdge(r.y1)) {  // spans its height
-                if (o.x0 <= lowEdge(r.x0) && o.x1 > r.x0) r.x0 = std::min(r.x1, o.x1);
-                if (o.x1 >= highEdge(r.x1) && o.x0 < r.x1) r.x1 = std::max(r.x0, o.x0);
+            if (o.y0 <= m.y0 && o.y1 >= m.y1) {  // spans its height
+                if (o.x0 <= m.x0 && o.x1 > r.x0) r.x0 = std::min(r.x1, o.x1);
+                if (o.x1 >= m.x1 && o.x0 < r.x1) r.x1 = std::max(r.x0, o.x0);
             }
         }
         if (r.x0 == before.x0 && r.y0 == before.y0 && r.x1 == before.x1 && r.y1 == before.y1) break;
     }
-    if (r.empty()) {
+    if (r.x0 == item.box.x0 && r.y0 == item.box.y0 && r.x1 == item.box.x1 && r.y1 == item.box.y1) return;
+    if (mayFill(r).empty()) {
         item.dropped = true;
         ++dropped_;
         return;
@@ -256,6 +274,42 @@ void BatchRenderer::trimBehind(Item& item, std::size_t occluderCount) {
 
 void BatchRenderer::flush() {
     if (dropsHidden_) dropHidden();
+    const bool mainTarget = targets_.size() == 1;
+    const bool closing = mainTarget && ending_;
+    if (mainTarget && !ending_) mainFlushedEarly_ = true;
+    if (closing && redrawsChanges_ && !mainFlushedEarly_ && drawsTheClear()) {
+        recordDrawn();
+        const Box& b = top().bounds;
+        const std::size_t whole = std::size_t(b.x1 - b.x0) * std::size_t(b.y1 - b.y0);
+        if (lastValid_ && findDamage()) {
+            redrawnPixels_ = 0;
+            for (const PixelRect& area : damage_) {
+                backendSetDamage(&area);
+                drawItems(&area);
+                redrawnPixels_ += std::size_t(area.w) * std::size_t(area.h);
+            }
+            backendSetDamage(nullptr);
+        } else {
+            drawItems(nullptr);
+            redrawnPixels_ = whole;
+        }
+        lastDrawn_.swap(drawn_);
+        lastValid_ = true;
+    } else {
+        drawItems(nullptr);
+        if (closing) {
+            lastValid_ = false;
+            const Box& b = top().bounds;
+            redrawnPixels_ = std::size_t(b.x1 - b.x0) * std::size_t(b.y1 - b.y0);
+        }
+    }
+    items_.clear();
+    vertices_.clear();
+    indices_.clear();
+    itemClips_.clear();
+}
+
+void BatchRenderer::drawItems(const PixelRect* damage) {
     auto send = [this](Texture2D* texture, BlendMode blend) {
         if (batchIndices_.empty()) return;
         backendDraw(texture, blend, batchVertices_.data(), batchVertices_.size(), batchIndices_.data(),
@@ -269,8 +323,10 @@ void BatchRenderer::flush() {
     Texture2D* texture = nullptr;
     BlendMode blend = BlendMode::Normal;
     int clip = -1;
-    for (const Item& item : items_) {
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        const Item& item = items_[k];
         if (item.dropped) continue;
+        if (damage && !overlaps(drawn_[drawnOf_[k]].bounds, *damage)) continue;
         const bool sameClip = clip == item.clip || (clip >= 0 && item.clip >= 0 && itemClips_[std::size_t(clip)] ==
                                                                                      itemClips_[std::size_t(item.clip)]);
         if (item.texture != texture || item.blend != blend || !sameClip ||
@@ -294,10 +350,151 @@ void BatchRenderer::flush() {
             batchIndices_.push_back(static_cast<uint16_t>(base + indices_[item.firstIndex + i]));
     }
     send(texture, blend);
-    items_.clear();
-    vertices_.clear();
-    indices_.clear();
-    itemClips_.clear();
+}
+
+// ---- drawing again only what changed -------------------------------------------
+
+namespace {
+
+// Pixels beyond its box a draw may touch (a backend's rounding of turned
+// pictures and triangle edges).
+constexpr float kDrawnMargin = 2.0f;
+// Changes further apart than this are drawn again as separate areas.
+constexpr int kDamageGap = 16;
+// Beyond these the whole picture is drawn again.
+constexpr std::size_t kMostChanges = 256;
+constexpr double kMostDamage = 0.6;
+// Draws looked ahead for, where the frames' lists part, to meet again.
+constexpr std::size_t kResyncWindow = 24;
+
+uint64_t mix(uint64_t h, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+
+BatchRenderer::PixelRect unite(const BatchRenderer::PixelRect& a, const BatchRenderer::PixelRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool near(const BatchRenderer::PixelRect& a, const BatchRenderer::PixelRect& b, int gap) {
+    return a.x - gap < b.x + b.w && b.x - gap < a.x + a.w && a.y - gap < b.y + b.h && b.y - gap < a.y + a.h;
+}
+
+bool encloses(const BatchRenderer::PixelRect& outer, const BatchRenderer::PixelRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Merges the rectangles until no two of them overlap or lie close.
+void mergeAreas(std::vector<BatchRenderer::PixelRect>& areas) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                if (!near(areas[i], areas[j], kDamageGap)) continue;
+                areas[i] = unite(areas[i], areas[j]);
+                areas.erase(areas.begin() + std::ptrdiff_t(j));
+                merged = true;
+                --j;
+            }
+    }
+}
+
+} // namespace
+
+bool BatchRenderer::overlaps(const PixelRect& a, const PixelRect& b) { return near(a, b, 0); }
+
+void BatchRenderer::setRedrawsOnlyChanges(bool redraws) {
+    redrawsChanges_ = redraws;
+    lastValid_ = false;
+}
+
+uint64_t BatchRenderer::signatureOf(const Item& item) const {
+    uint64_t h = 0xCBF29CE484222325ull;
+    const uint64_t picture[2] = {item.texture ? item.texture->getSerial() : 0, item.texture ? item.texture->generation : 0};
+    h = mix(h, picture, sizeof picture);
+    h = mix(h, &item.blend, sizeof item.blend);
+    if (item.clip >= 0) h = mix(h, &itemClips_[std::size_t(item.clip)], sizeof(PixelRect));
+    h = mix(h, vertices_.data() + item.firstVertex, item.vertexCount * sizeof(Vertex));
+    return mix(h, indices_.data() + item.firstIndex, item.indexCount * sizeof(uint16_t));
+}
+
+void BatchRenderer::recordDrawn() {
+    drawn_.clear();
+    drawnOf_.assign(items_.size(), 0);
+    const Box& target = top().bounds;
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        const Item& item = items_[k];
+        if (item.dropped) continue;
+        const Box clip = clipBoxOf(item);
+        const Box b{std::max(std::floor(item.box.x0 - kDrawnMargin), std::max(clip.x0, target.x0)),
+                    std::max(std::floor(item.box.y0 - kDrawnMargin), std::max(clip.y0, target.y0)),
+                    std::min(std::ceil(item.box.x1 + kDrawnMargin), std::min(clip.x1, target.x1)),
+                    std::min(std::ceil(item.box.y1 + kDrawnMargin), std::min(clip.y1, target.y1))};
+        drawnOf_[k] = drawn_.size();
+        drawn_.push_back({signatureOf(item), {int(b.x0), int(b.y0), std::max(0, int(b.x1 - b.x0)), std::max(0, int(b.y1 - b.y0))},
+                          k});
+    }
+}
+
+bool BatchRenderer::findDamage() {
+    damage_.clear();
+    // The draws of the two frames in order, met again after any that one of
+    // them has and the other has not; those are where the pictures differ.
+    std::size_t i = 0, j = 0;
+    auto changed = [this](const Drawn& d) {
+        if (!d.bounds.empty()) damage_.push_back(d.bounds);
+    };
+    while (i < lastDrawn_.size() || j < drawn_.size()) {
+        if (i < lastDrawn_.size() && j < drawn_.size() && lastDrawn_[i].signature == drawn_[j].signature) {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t added = 0, removed = 0;
+        for (std::size_t d = 1; d <= kResyncWindow && !added && !removed; ++d) {
+            if (i < lastDrawn_.size() && j + d < drawn_.size() && drawn_[j + d].signature == lastDrawn_[i].signature)
+                added = d;
+            else if (j < drawn_.size() && i + d < lastDrawn_.size() && lastDrawn_[i + d].signature == drawn_[j].signature)
+                removed = d;
+        }
+        if (!added && !removed) added = removed = 1;
+        for (std::size_t d = 0; d < added && j < drawn_.size(); ++d) changed(drawn_[j++]);
+        for (std::size_t d = 0; d < removed && i < lastDrawn_.size(); ++d) changed(lastDrawn_[i++]);
+        if (damage_.size() > kMostChanges) return false;
+    }
+    if (damage_.empty()) return true;
+    mergeAreas(damage_);
+    // A draw that comes out otherwise when cut by a narrower clip is drawn whole.
+    alike_.assign(drawn_.size(), -1);
+    for (int pass = 0;; ++pass) {
+        bool grew = false;
+        for (PixelRect& area : damage_)
+            for (std::size_t d = 0; d < drawn_.size(); ++d) {
+                const PixelRect& b = drawn_[d].bounds;
+                if (!overlaps(b, area) || encloses(area, b)) continue;
+                if (alike_[d] < 0) {
+                    const Item& item = items_[drawn_[d].item];
+                    alike_[d] = item.solidRect ||
+                                drawsAlikeWhereverCut(item.texture, item.blend, vertices_.data() + item.firstVertex,
+                                                      item.vertexCount, indices_.data() + item.firstIndex,
+                                                      item.indexCount,
+                                                      item.clip >= 0 ? &itemClips_[std::size_t(item.clip)] : nullptr);
+                }
+                if (alike_[d]) continue;
+                area = unite(area, b);
+                grew = true;
+            }
+        if (!grew) break;
+        if (pass == 8) return false;
+        mergeAreas(damage_);
+    }
+    std::size_t area = 0;
+    for (const PixelRect& a : damage_) area += std::size_t(a.w) * std::size_t(a.h);
+    const Box& b = top().bounds;
+    return double(area) <= kMostDamage * double(b.x1 - b.x0) * double(b.y1 - b.y0);
 }
 
 void BatchRenderer::pushClip(const Rect& worldRect) {

@@ -70,11 +70,31 @@ public:
     bool dropsHiddenDraws() const { return dropsHidden_; }
     std::size_t getDroppedDraws() const { return dropped_; }
 
+    // Off by default. For a backend whose main output keeps its picture from
+    // one frame to the next and that draws the clear (setClearsByDrawing):
+    // the draws of a frame are compared with those of the last frame drawn,
+    // and the picture is drawn again only where they differ, every draw that
+    // touches there clipped to there. The picture is the same to the pixel as
+    // when all of it is drawn: a draw the backend would draw otherwise under a
+    // narrower clip (drawsAlikeWhereverCut) is drawn whole. A frame that
+    // draws into a render target or clears midway is drawn whole.
+    void setRedrawsOnlyChanges(bool redraws);
+    // Output pixels drawn again in the last frame (all of them when it was
+    // drawn whole).
+    std::size_t getRedrawnPixels() const { return redrawnPixels_; }
+
 protected:
     BatchRenderer() = default;
     // Whether this frame's clear is drawn by the batcher (setClearsByDrawing)
     // rather than by backendBeginFrame.
     bool drawsTheClear() const { return dropsHidden_ && clearsByDrawing_; }
+    // The backend fills a solid rectangle's pixels by their centres: a pixel
+    // whose centre lies further than `pixels` inside it is filled, one whose
+    // centre lies further outside is not; between the two it may be either
+    // (a backend's rounding of edges). Only what is sure to be filled hides
+    // what lies under it.
+    void setCentreMargin(float pixels) { centreMargin_ = pixels; }
+    static constexpr float kAnyBackendsCentreMargin = 1.0f / 64.0f;
 
     // ---- backend hooks; vertices arrive in output pixels ----
     virtual Size outputPixelSize() const = 0;
@@ -93,6 +113,16 @@ protected:
     // that makes pixels copies them into the target's texture here.
     virtual void backendResolveTarget(RenderTexture* target) = 0;
     virtual void backendClear(Color4B color) = 0;
+    // Where the draws that follow may write, besides each one's own clip;
+    // null: wherever their clip lets them (setRedrawsOnlyChanges).
+    virtual void backendSetDamage(const PixelRect* area) {}
+    // Whether this draw (as backendDraw gets it, under `clip`, null for none)
+    // comes out the same, pixel for pixel, where a narrower clip cuts it.
+    virtual bool drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                                       std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount,
+                                       const PixelRect* clip) {
+        return false;
+    }
 
 private:
     // A box in output pixels, x right and y down.
@@ -117,9 +147,28 @@ private:
         bool opaque;               // a solidRect that overwrites what it covers
         bool dropped;
     };
+    // One draw of a frame as it reached the picture: what it drew, the
+    // pixels it may have touched, and its place in items_.
+    struct Drawn {
+        uint64_t signature;
+        PixelRect bounds;
+        std::size_t item;
+    };
     void flush();
+    void drawItems(const PixelRect* damage);
+    void recordDrawn();
+    // Fills damage_ with where this frame's picture differs from the last
+    // one's, in rectangles that do not overlap; false when it is better
+    // drawn whole.
+    bool findDamage();
+    uint64_t signatureOf(const Item& item) const;
+    static bool overlaps(const PixelRect& a, const PixelRect& b);
     void dropHidden();
-    void trimBehind(Item& item, std::size_t occluderCount);
+    void trimBehind(Item& item, const Box& seen, std::size_t occluderCount);
+    // The whole pixels a solid rectangle is sure to fill, and those it may
+    // fill (setCentreMargin).
+    Box surelyFilled(const Box& box) const;
+    Box mayFill(const Box& box) const;
     TargetFrame& top() { return targets_.back(); }
     const TargetFrame& top() const { return targets_.back(); }
     TargetFrame mainFrame() const;
@@ -129,6 +178,7 @@ private:
     Size designSize_;
     bool dropsHidden_ = false;
     bool clearsByDrawing_ = false;
+    float centreMargin_ = kAnyBackendsCentreMargin;
     // The pending draws of the current target, their vertices (output pixels)
     // and indices (relative to each draw's first vertex), and the clips they
     // were made under.
@@ -143,6 +193,16 @@ private:
     std::optional<PixelRect> backendClip_;  // what the backend was last given
     std::vector<uint16_t> stripIndices_;
     std::size_t drawCalls_ = 0, totalDrawCalls_ = 0, triangles_ = 0, dropped_ = 0;
+    // Drawing again only what changed.
+    bool redrawsChanges_ = false;
+    bool ending_ = false;            // the flush of endFrame
+    bool mainFlushedEarly_ = false;  // the main output was drawn on before endFrame
+    bool lastValid_ = false;         // lastDrawn_ is what the picture shows
+    std::vector<Drawn> drawn_, lastDrawn_;
+    std::vector<std::size_t> drawnOf_;  // items_ → drawn_
+    std::vector<int8_t> alike_;         // drawn_ → drawsAlikeWhereverCut, −1 not asked yet
+    std::vector<PixelRect> damage_;
+    std::size_t redrawnPixels_ = 0;
 };
 
 } // namespace ve

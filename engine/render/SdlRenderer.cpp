@@ -10,6 +10,7 @@
 #include "engine/render/OffscreenGlRenderer.h"
 #include "engine/render/QuadShape.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/SoftwarePixels.h"
 #include "engine/render/Texture2D.h"
 
 namespace ve {
@@ -35,7 +36,42 @@ static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "vertices go to SDL without 
 
 uint8_t premultiplied(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 
+// Pixels by which the software renderer's rectangles may miss their edges:
+// float rounding where their corners become a centre and a size.
+constexpr float kSoftwareCentreMargin = 1.0f / 4096.0f;
+
+// A scaled copy is made when a picture is drawn at a size for the second time
+// running, and freed when it has not been drawn for this many frames.
+constexpr uint32_t kScaledCopyFrames = 120;
+// Pixels drawn below which a picture is scaled every time it is drawn.
+constexpr int kScaledCopyLeast = 32 * 32;
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+software_pixels::Block blockOf(SDL_Surface* surface, const SDL_Rect& area) {
+    const int pitch = surface->pitch / 4;
+    return {static_cast<uint32_t*>(surface->pixels) + std::ptrdiff_t(area.y) * pitch + area.x, pitch, area.w, area.h};
+}
+
+// The `size.w` × `size.h` pixels of `pixels` from (`x`, `y`).
+software_pixels::ConstBlock within(const software_pixels::ConstBlock& pixels, int x, int y, const SDL_Rect& size) {
+    return {pixels.first + std::ptrdiff_t(y) * pixels.pitch + x, pixels.pitch, size.w, size.h};
+}
+
 } // namespace
+
+// A picture's rectangle scaled to the size it is drawn at.
+struct SdlRenderer::Scaled {
+    SDL_Rect source{};
+    int wide = 0, high = 0;         // zero: a free slot
+    uint32_t usedAt = 0;            // frame
+    std::vector<uint32_t> pixels;  // wide × high device pixels, rows packed; none until asked for again
+};
 
 // A picture's uploads, one per renderer that drew it, chained from the
 // picture's backend handle.
@@ -51,11 +87,17 @@ struct SdlRenderer::Upload {
         uint32_t colour = 0;
         SDL_Texture* sdl = nullptr;
     } tinted[kTintedCopies];
+    // Copies scaled to sizes drawn at frame after frame, and sizes asked for
+    // once so far (no pixels yet); software renderer.
+    Scaled scaled[kScaledCopies];
     void freeTinted() {
         for (Tinted& t : tinted) {
             if (t.sdl) SDL_DestroyTexture(t.sdl);
             t = {};
         }
+    }
+    void freeScaled() {
+        for (Scaled& s : scaled) s = {};
     }
 };
 
@@ -72,6 +114,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     // The software renderer's clear is a fill of every pixel; most of them are
     // covered again at once.
     setClearsByDrawing(software_);
+    // Its rectangles fill the pixels whose centres they cover, to the
+    // rounding of the float arithmetic that finds their edges.
+    if (software_) setCentreMargin(kSoftwareCentreMargin);
 }
 
 SdlRenderer::~SdlRenderer() { destroyRenderer(); }
@@ -123,48 +168,64 @@ void SdlRenderer::freeTarget(void* p) {
     delete t;
 }
 
-void* SdlRenderer::textureFor(Texture2D* texture) {
+SdlRenderer::Upload* SdlRenderer::uploadOf(Texture2D* texture) const {
     auto* upload = static_cast<Upload*>(texture->backendHandle);
     while (upload && upload->owner != this) upload = upload->next;
+    return upload;
+}
+
+void* SdlRenderer::makeDeviceTexture(Texture2D* texture) {
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    // The software renderer's pictures are written, and read, where they lie.
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* made = SDL_CreateTexture(renderer_, kDeviceFormat, access, w, h);
+    if (!made) {
+        log("Renderer: cannot upload a %dx%d picture: %s", w, h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    return made;
+}
+
+void* SdlRenderer::textureFor(Texture2D* texture) {
+    Upload* upload = uploadOf(texture);
     if (upload && upload->generation == texture->generation) return upload->sdl;
-    int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     if (!upload) {
-        SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!sdlTexture) {
-            log("Renderer: cannot upload a %dx%d picture: %s", w, h, SDL_GetError());
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
-        upload = new Upload{this, texture, sdlTexture, 0, static_cast<Upload*>(texture->backendHandle), {}};
+        auto* sdlTexture = static_cast<SDL_Texture*>(makeDeviceTexture(texture));
+        if (!sdlTexture) return nullptr;
+        upload = new Upload();
+        upload->owner = this;
+        upload->texture = texture;
+        upload->sdl = sdlTexture;
+        upload->next = static_cast<Upload*>(texture->backendHandle);
         uploads_.insert(upload);
         texture->backendHandle = upload;
         texture->backendFree = &SdlRenderer::freeUploads;
     }
     upload->freeTinted();
+    upload->freeScaled();
     fill(upload->sdl, texture, Color4B(255, 255, 255, 255));
     upload->generation = texture->generation;
     ++uploadCount_;
     return upload->sdl;
 }
 
-// Straight alpha on the SDL side (see kSdlBlend), `tint` multiplied in as
-// SDL's blitters multiply a colour and alpha mod in (truncating).
+// Straight alpha on the SDL side (see kSdlBlend), in one pass from the
+// picture's pixels to where SDL keeps them.
 void SdlRenderer::fill(void* sdlTexture, Texture2D* texture, Color4B tint) {
+    auto* t = static_cast<SDL_Texture*>(sdlTexture);
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-    const std::vector<uint8_t>& pixels = texture->getPixels();
-    const unsigned mod[4] = {tint.r, tint.g, tint.b, tint.a};
-    scratch_.resize(pixels.size());
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const uint8_t a = pixels[i + 3];
-        for (int k = 0; k < 3; ++k) {
-            unsigned c = a ? (pixels[i + k] * 255u + a / 2u) / a : 0u;
-            scratch_[i + k] = static_cast<uint8_t>((c > 255u ? 255u : c) * mod[k] / 255u);
-        }
-        scratch_[i + 3] = static_cast<uint8_t>(a * mod[3] / 255u);
+    const uint8_t* rgba = texture->getPixels().data();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (software_ && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        software_pixels::straightFromPremultiplied(rgba, w, h, tint, {static_cast<uint32_t*>(pixels), pitch / 4, w, h});
+        SDL_UnlockTexture(t);
+        return;
     }
-    converted_.resize(pixels.size());
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, scratch_.data(), w * 4, kDeviceFormat, converted_.data(), w * 4);
-    SDL_UpdateTexture(static_cast<SDL_Texture*>(sdlTexture), nullptr, converted_.data(), w * 4);
+    scratch_.resize(std::size_t(w) * h);
+    software_pixels::straightFromPremultiplied(rgba, w, h, tint, {scratch_.data(), w, w, h});
+    SDL_UpdateTexture(t, nullptr, scratch_.data(), w * 4);
 }
 
 // SDL's software copies that multiply a colour in are several times slower
@@ -175,22 +236,19 @@ void SdlRenderer::fill(void* sdlTexture, Texture2D* texture, Color4B tint) {
 // kept from an earlier frame, and only the texture's pixels are tinted, never
 // more than the copy then covers.
 void* SdlRenderer::tintedFor(Texture2D* texture, Color4B colour, int mode) {
-    auto* upload = static_cast<Upload*>(texture->backendHandle);
-    while (upload && upload->owner != this) upload = upload->next;
+    Upload* upload = uploadOf(texture);
     if (!upload) return nullptr;
     const uint32_t key = uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 | uint32_t(colour.b) << 8 | colour.a;
     Upload::Tinted* slot = nullptr;
     for (Upload::Tinted& t : upload->tinted)
         if (t.sdl && t.colour == key) slot = &t;
     if (!slot) {
-        SDL_Texture* made = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
-                                              texture->getPixelsWide(), texture->getPixelsHigh());
-        if (!made) return upload->sdl;
-        SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-        fill(made, texture, colour);
+        // The oldest copy is the picture's size: it takes the new colour.
         Upload::Tinted& oldest = upload->tinted[kTintedCopies - 1];
-        if (oldest.sdl) SDL_DestroyTexture(oldest.sdl);
-        oldest = {key, made};
+        if (!oldest.sdl) oldest.sdl = static_cast<SDL_Texture*>(makeDeviceTexture(texture));
+        if (!oldest.sdl) return upload->sdl;
+        fill(oldest.sdl, texture, colour);
+        oldest.colour = key;
         slot = &oldest;
         ++tintedCount_;
     }
@@ -223,6 +281,13 @@ Size SdlRenderer::outputPixelSize() const {
 void SdlRenderer::backendBeginFrame(Color4B clearColor) {
     if (!drawsTheClear()) backendClear(clearColor);
     uploadsAtFrameStart_ = uploadCount_;
+    if (++frame_ % 64 == 0) freeUnusedScaledCopies();
+}
+
+void SdlRenderer::freeUnusedScaledCopies() {
+    for (Upload* u : uploads_)
+        for (Scaled& s : u->scaled)
+            if (s.wide > 0 && frame_ - s.usedAt > kScaledCopyFrames) s = {};
 }
 
 void SdlRenderer::backendClear(Color4B c) {
@@ -278,6 +343,42 @@ void pixelSpan(float from, float to, int& first, int& count) {
     count = std::max(0, int(std::ceil(to - 0.5f)) - first);
 }
 
+// The quad of the six indices at `q`: two triangles sharing an edge, (a b c)
+// (c b d) as sprites draw them, or a fan (a b d) (a d c) round the corners as
+// progress bars do. Kind::Other for anything else.
+quad_shape::Shape quadAt(const Vertex* vertices, const uint16_t* q) {
+    if (q[3] == q[2] && q[4] == q[1] && q[5] != q[0])
+        return quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[2]], vertices[q[5]]);
+    if (q[3] == q[0] && q[4] == q[2] && q[5] != q[1])
+        return quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[5]], vertices[q[2]]);
+    return {};
+}
+
+// The output pixels an axis-aligned quad covers.
+SDL_Rect areaOf(const quad_shape::Shape& shape) {
+    SDL_Rect r;
+    pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
+    pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+    return r;
+}
+
+// The texels of a `wide` × `high` picture a quad shows.
+SDL_Rect sourceOf(const quad_shape::Shape& shape, float wide, float high) {
+    SDL_Rect source;
+    source.x = int(std::lround(shape.u0 * wide));
+    source.y = int(std::lround(shape.v0 * high));
+    source.w = int(std::lround(shape.u1 * wide)) - source.x;
+    source.h = int(std::lround(shape.v1 * high)) - source.y;
+    return source;
+}
+
+// A picture drawn no smaller than it is with a colour multiplied in is drawn
+// as a tinted upload (see tintedFor).
+bool drawnTinted(const quad_shape::Shape& shape, const SDL_Rect& source) {
+    return shape.kind == quad_shape::Shape::Kind::AxisAligned && !(shape.color == Color4B(255, 255, 255, 255)) &&
+           float(source.w) * float(source.h) <= shape.width * shape.height;
+}
+
 } // namespace
 
 void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mode, const Vertex* vertices,
@@ -289,10 +390,7 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
     std::size_t i = 0;
     for (; i + 6 <= indexCount; i += 6) {
         const uint16_t* q = indices + i;
-        // Two triangles (a b c) (c b d) sharing an edge, as every quad is drawn.
-        const bool quad = q[3] == q[2] && q[4] == q[1] && q[5] != q[0];
-        const quad_shape::Shape shape = quad ? quad_shape::classify(vertices[q[0]], vertices[q[1]], vertices[q[2]], vertices[q[5]])
-                                             : quad_shape::Shape{};
+        const quad_shape::Shape shape = quadAt(vertices, q);
         const bool asRectangle = shape.kind == quad_shape::Shape::Kind::AxisAligned ||
                                  (t && shape.kind == quad_shape::Shape::Kind::Turned);
         if (!asRectangle) {
@@ -303,35 +401,24 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
         run_.clear();
         const Color4B c = shape.color;
         if (!t) {
-            SDL_Rect r;
-            pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
-            pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
-            // An opaque colour over Normal blending was made a plain fill already.
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(mode));
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+            const SDL_Rect r = areaOf(shape);
+            if (r.w > 0 && r.h > 0) fillRectangle(r, c, mode);
             continue;
         }
-        SDL_Rect source;
-        source.x = int(std::lround(shape.u0 * tw));
-        source.y = int(std::lround(shape.v0 * th));
-        source.w = int(std::lround(shape.u1 * tw)) - source.x;
-        source.h = int(std::lround(shape.v1 * th)) - source.y;
+        const SDL_Rect source = sourceOf(shape, tw, th);
         if (source.w <= 0 || source.h <= 0) continue;
-        SDL_Texture* drawn = t;
-        if (shape.kind == quad_shape::Shape::Kind::AxisAligned && !(c == Color4B(255, 255, 255, 255)) &&
-            float(source.w) * float(source.h) <= shape.width * shape.height)
-            drawn = static_cast<SDL_Texture*>(tintedFor(texture, c, SDL_BlendMode(mode)));
-        if (drawn == t) {
-            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(t, c.a);
-        }
+        const bool white = c == Color4B(255, 255, 255, 255);
+        const bool tinted = drawnTinted(shape, source);
         const int flip = (shape.flipX ? SDL_FLIP_HORIZONTAL : 0) | (shape.flipY ? SDL_FLIP_VERTICAL : 0);
         if (shape.kind == quad_shape::Shape::Kind::AxisAligned) {
-            SDL_Rect r;
-            pixelSpan(shape.centre.x - shape.width * 0.5f, shape.centre.x + shape.width * 0.5f, r.x, r.w);
-            pixelSpan(shape.centre.y - shape.height * 0.5f, shape.centre.y + shape.height * 0.5f, r.y, r.h);
+            const SDL_Rect r = areaOf(shape);
             if (r.w <= 0 || r.h <= 0) continue;
+            if (flip == 0 && (white || tinted) && copyDirectly(texture, t, source, r, c, mode)) continue;
+            SDL_Texture* drawn = tinted ? static_cast<SDL_Texture*>(tintedFor(texture, c, mode)) : t;
+            if (drawn == t) {
+                SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(t, c.a);
+            }
             if (flip == 0)
                 SDL_RenderCopy(renderer_, drawn, &source, &r);
             else
@@ -339,6 +426,8 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
         } else {
             const SDL_FRect r{shape.centre.x - shape.width * 0.5f, shape.centre.y - shape.height * 0.5f, shape.width,
                               shape.height};
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
             // Turned without smoothing, as SDL's triangles sample too: more
             // than twice as fast as the triangles, and the same picture to
             // within a pixel at the edges.
@@ -355,16 +444,201 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
     }
 }
 
+// Rectangle fills and copies as large as the picture are cut exactly; a scaled
+// picture too where it is scaled whole (drawn here, or partly off the output);
+// SDL's turned, mirrored and triangle drawing is not known to be.
+bool SdlRenderer::drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                                        std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount,
+                                        const PixelRect* clip) {
+    if (!software_ || indexCount % 6 != 0) return false;
+    const std::optional<PixelRect> drawnClip = clip ? std::optional<PixelRect>(*clip) : std::nullopt;
+    const std::optional<PixelRect> kept = clip_;
+    clip_ = drawnClip;
+    bool alike = true;
+    for (std::size_t i = 0; i < indexCount && alike; i += 6) {
+        const quad_shape::Shape shape = quadAt(vertices, indices + i);
+        if (shape.kind != quad_shape::Shape::Kind::AxisAligned) {
+            alike = false;
+        } else if (texture) {
+            const SDL_Rect source = sourceOf(shape, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+            const SDL_Rect area = areaOf(shape);
+            const bool scaled = source.w != area.w || source.h != area.h;
+            const bool ours = kSdlBlend[std::size_t(blend)] == SDL_BLENDMODE_BLEND &&
+                              (shape.color == Color4B(255, 255, 255, 255) || drawnTinted(shape, source)) &&
+                              software_pixels::sdlMatch().copies;
+            alike = !shape.flipX && !shape.flipY && (!scaled || (ours && !scaledByWhatShows(area)));
+        }
+    }
+    clip_ = kept;
+    return alike;
+}
+
+void SdlRenderer::fillRectangle(const SDL_Rect& area, Color4B colour, int mode) {
+    SDL_Rect shown;
+    const bool ours = mode == SDL_BLENDMODE_BLEND && software_pixels::sdlMatch().fills;
+    SDL_Surface* surface = ours ? reachable(area, shown) : nullptr;
+    if (surface) {
+        if (shown.w > 0 && shown.h > 0) software_pixels::blendFill(blockOf(surface, shown), colour);
+        return;
+    }
+    // An opaque colour over Normal blending was made a plain fill already.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(mode));
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRect(renderer_, &area);
+}
+
+SDL_Surface* SdlRenderer::reachable(const SDL_Rect& area, SDL_Rect& shown) {
+    SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
+    if (!surface) return nullptr;
+    SDL_Rect bounds{0, 0, surface->w, surface->h};
+    if (const std::optional<PixelRect> writable = writableClip()) {
+        const SDL_Rect clip{writable->x, writable->y, writable->w, writable->h};
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {};
+    }
+    if (!SDL_IntersectRect(&area, &bounds, &shown)) shown = {};
+    // Whatever SDL has yet to draw lies under this.
+    SDL_RenderFlush(renderer_);
+    return surface;
+}
+
+bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_Rect& source, const SDL_Rect& area,
+                               Color4B colour, int mode) {
+    auto* t = static_cast<SDL_Texture*>(sdlTexture);
+    SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
+    const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
+    Upload* upload = uploadOf(texture);
+    if (mode != SDL_BLENDMODE_BLEND || !surface || !match.copies || !upload) return false;
+    if (!contains({0, 0, texture->getPixelsWide(), texture->getPixelsHigh()}, source)) return false;
+    const bool white = colour == Color4B(255, 255, 255, 255);
+    SDL_Rect shown;
+    if (source.w == area.w && source.h == area.h) {
+        reachable(area, shown);
+        if (shown.w <= 0 || shown.h <= 0) return true;
+        const software_pixels::ConstBlock pixels = lockPixels(t);
+        if (!pixels.first) return false;
+        // A tinted upload is the picture's pixels with the colour multiplied
+        // in: the same multiplied in on the way.
+        software_pixels::blendCopy(within(pixels, source.x + shown.x - area.x, source.y + shown.y - area.y, shown),
+                                   blockOf(surface, shown), match.weight, colour);
+        SDL_UnlockTexture(t);
+        return true;
+    }
+    // SDL scales a picture that the clip alone cuts by what shows of it:
+    // that SDL draws.
+    if (scaledByWhatShows(area)) return false;
+    // SDL scales a tinted picture's tinted upload.
+    SDL_Texture* from = white ? t : static_cast<SDL_Texture*>(tintedFor(texture, colour, mode));
+    const Scaled* kept = white ? scaledCopy(t, upload, source, area.w, area.h) : nullptr;
+    if (!kept && !match.scaledCopies) {
+        stretched_.resize(std::size_t(area.w) * area.h);
+        if (!stretch(from, source, area.w, area.h, stretched_.data())) return false;
+    }
+    reachable(area, shown);
+    if (shown.w <= 0 || shown.h <= 0) return true;
+    const int fromX = shown.x - area.x, fromY = shown.y - area.y;
+    if (kept || !match.scaledCopies) {
+        const uint32_t* scaled = kept ? kept->pixels.data() : stretched_.data();
+        software_pixels::blendCopy({scaled + std::ptrdiff_t(fromY) * area.w + fromX, area.w, shown.w, shown.h},
+                                   blockOf(surface, shown), match.weight);
+        return true;
+    }
+    const software_pixels::ConstBlock pixels = lockPixels(from);
+    if (!pixels.first) return false;
+    software_pixels::blendScaled(within(pixels, source.x, source.y, source), area.w, area.h, fromX, fromY,
+                                 blockOf(surface, shown), match.weight);
+    SDL_UnlockTexture(from);
+    return true;
+}
+
+software_pixels::ConstBlock SdlRenderer::lockPixels(void* sdlTexture) {
+    auto* t = static_cast<SDL_Texture*>(sdlTexture);
+    void* pixels = nullptr;
+    int pitch = 0, wide = 0, high = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &wide, &high);
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return {};
+    return {static_cast<const uint32_t*>(pixels), pitch / 4, wide, high};
+}
+
+bool SdlRenderer::stretch(void* sdlTexture, const SDL_Rect& source, int wide, int high, uint32_t* into) {
+    const software_pixels::ConstBlock pixels = lockPixels(sdlTexture);
+    if (!pixels.first) return false;
+    // The very scaling SDL does before it blends a scaled picture.
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.first), pixels.wide,
+                                                           pixels.high, 32, pixels.pitch * 4, kDeviceFormat);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(into, wide, high, 32, wide * 4, kDeviceFormat);
+    const bool scaled = from && to && SDL_SoftStretchLinear(from, &source, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    SDL_UnlockTexture(static_cast<SDL_Texture*>(sdlTexture));
+    return scaled;
+}
+
+const SdlRenderer::Scaled* SdlRenderer::scaledCopy(void* sdlTexture, Upload* upload, const SDL_Rect& source, int wide,
+                                                   int high) {
+    // Small pictures are scaled about as fast as they are copied.
+    if (wide * high < kScaledCopyLeast) return nullptr;
+    Scaled* slot = nullptr;
+    for (Scaled& s : upload->scaled)
+        if (s.wide == wide && s.high == high && sameRect(s.source, source)) slot = &s;
+    if (slot && !slot->pixels.empty()) {
+        slot->usedAt = frame_;
+        return slot;
+    }
+    if (!slot) {
+        // A size asked for once; a picture growing into place is scaled by
+        // SDL as it goes, never kept.
+        Scaled* oldest = &upload->scaled[0];
+        for (Scaled& s : upload->scaled)
+            if (s.usedAt < oldest->usedAt) oldest = &s;
+        *oldest = {source, wide, high, frame_, {}};
+        return nullptr;
+    }
+    slot->pixels.resize(std::size_t(wide) * high);
+    slot->usedAt = frame_;
+    if (stretch(sdlTexture, source, wide, high, slot->pixels.data())) return slot;
+    *slot = {};
+    return nullptr;
+}
+
 void SdlRenderer::backendSetClip(const PixelRect* clip) {
+    clip_.reset();
+    if (clip) clip_ = *clip;
+    applyClip();
+}
+
+void SdlRenderer::backendSetDamage(const PixelRect* area) {
+    damage_.reset();
+    if (area) damage_ = *area;
+    applyClip();
+}
+
+std::optional<BatchRenderer::PixelRect> SdlRenderer::writableClip() const {
+    if (!clip_ || !damage_) return clip_ ? clip_ : damage_;
+    const int x0 = std::max(clip_->x, damage_->x), y0 = std::max(clip_->y, damage_->y);
+    const int x1 = std::min(clip_->x + clip_->w, damage_->x + damage_->w);
+    const int y1 = std::min(clip_->y + clip_->h, damage_->y + damage_->h);
+    return PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void SdlRenderer::applyClip() {
+    const std::optional<PixelRect> clip = writableClip();
     if (!clip) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    SDL_Rect rect{clip->x, clip->y, clip->w, clip->h};
+    // SDL takes an empty clip for none; nothing is drawn under one anyway.
+    SDL_Rect rect{clip->x, clip->y, std::max(1, clip->w), std::max(1, clip->h)};
     SDL_RenderSetClipRect(renderer_, &rect);
 }
 
+bool SdlRenderer::scaledByWhatShows(const SDL_Rect& area) const {
+    SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
+    const bool onSurface = !surface || contains({0, 0, surface->w, surface->h}, area);
+    return onSurface && clip_ && !contains({clip_->x, clip_->y, clip_->w, clip_->h}, area);
+}
+
 void SdlRenderer::backendSetTarget(RenderTexture* renderTexture) {
+    onMainOutput_ = renderTexture == nullptr;
     if (!renderTexture) {
         SDL_SetRenderTarget(renderer_, nullptr);
         return;
@@ -383,6 +657,7 @@ void SdlRenderer::backendSetTarget(RenderTexture* renderTexture) {
         if (!sdlTexture) {
             log("Renderer: cannot make a %dx%d render target: %s", w, h, SDL_GetError());
             SDL_SetRenderTarget(renderer_, nullptr);
+            onMainOutput_ = true;
             return;
         }
         target = new Target{this, renderTexture, sdlTexture};
@@ -405,6 +680,8 @@ void SdlRenderer::backendResolveTarget(RenderTexture* renderTexture) {
     Texture2D* texture = renderTexture->getTexture();
     // Drawn with source-over onto the target, the pixels are premultiplied already.
     std::vector<uint8_t>& pixels = texture->mutablePixels();
+    clip_.reset();
+    damage_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(),
                              texture->getPixelsWide() * 4) != 0)
@@ -429,7 +706,10 @@ std::unique_ptr<SurfaceRenderer> SurfaceRenderer::create(int pixelsWide, int pix
 }
 
 SurfaceRenderer::SurfaceRenderer(SDL_Surface* surface, SDL_Renderer* renderer)
-    : PixelRenderer(renderer, Kind::Software), surface_(surface) {}
+    : PixelRenderer(renderer, Kind::Software), surface_(surface) {
+    // The surface keeps the last frame's picture.
+    setRedrawsOnlyChanges(true);
+}
 
 SurfaceRenderer::~SurfaceRenderer() {
     destroyRenderer();

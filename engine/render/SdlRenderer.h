@@ -8,14 +8,23 @@
 //
 // Pictures are uploaded on first draw and again when their pixels change; each
 // renderer that draws a picture keeps its own upload of it.
+//
+// Where the software renderer draws on pixels it can reach (the main output
+// of a surface) it blends translucent fills and a picture's plain copies
+// itself, to the bit as SDL does but several pixels at a time, and keeps a
+// picture drawn at the same other size frame after frame scaled once (as SDL
+// scales it) rather than scaling it again every frame.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/render/BatchRenderer.h"
+#include "engine/render/SoftwarePixels.h"
 
 struct SDL_Renderer;
+struct SDL_Rect;
 struct SDL_Surface;
 
 namespace ve {
@@ -40,6 +49,10 @@ protected:
     // free what the renderer draws on. Safe to call twice.
     void destroyRenderer();
 
+    // The pixels the software renderer draws the main output on, where this
+    // backend may write them itself; null where it may not (a window).
+    virtual SDL_Surface* directSurface() const { return nullptr; }
+
     Size outputPixelSize() const override;
     void backendBeginFrame(Color4B clearColor) override;
     void backendDraw(Texture2D* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
@@ -48,10 +61,14 @@ protected:
     void backendSetTarget(RenderTexture* target) override;
     void backendResolveTarget(RenderTexture* target) override;
     void backendClear(Color4B color) override;
+    void backendSetDamage(const PixelRect* area) override;
+    bool drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
+                               const uint16_t* indices, std::size_t indexCount, const PixelRect* clip) override;
 
 private:
     struct Upload;
     struct Target;
+    struct Scaled;
     // The software renderer's triangles are slow next to its rectangle fills
     // and copies: quads that are rectangles on screen (turned or not) go as
     // those, the rest as triangles, in the order drawn. (SDL's own shortcut
@@ -61,23 +78,62 @@ private:
                           std::size_t vertexCount, const uint16_t* indices, std::size_t indexCount);
     void sendTriangles(void* sdlTexture, const Vertex* vertices, std::size_t vertexCount, const uint16_t* indices,
                        std::size_t indexCount);
+    // A solid rectangle in `mode`, `colour` straight.
+    void fillRectangle(const SDL_Rect& area, Color4B colour, int mode);
+    // `source` of a picture without flips or turns, `colour` multiplied in as
+    // a tinted upload has it, onto `area` in `mode`; true when drawn here
+    // rather than by SDL.
+    bool copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_Rect& source, const SDL_Rect& area,
+                      Color4B colour, int mode);
+    // The pixels of a picture on the SDL side, locked (unlock with
+    // SDL_UnlockTexture); none where they cannot be reached.
+    static software_pixels::ConstBlock lockPixels(void* sdlTexture);
+    // The picture's `source` scaled to `wide` × `high` into `into` (packed
+    // rows), as SDL scales it.
+    bool stretch(void* sdlTexture, const SDL_Rect& source, int wide, int high, uint32_t* into);
+    // The pixels this backend may write itself, with the renderer's pending
+    // work done, and the part of `area` that shows on them; null when it may
+    // not write them.
+    SDL_Surface* reachable(const SDL_Rect& area, SDL_Rect& shown);
+    // The picture's `source` scaled to `wide` × `high` as SDL scales it, kept
+    // while it is drawn so frame after frame; null the first time, and for
+    // small pictures.
+    const Scaled* scaledCopy(void* sdlTexture, Upload* upload, const SDL_Rect& source, int wide, int high);
+    void freeUnusedScaledCopies();
+    // The draws' clip within the damage: where they may write.
+    std::optional<PixelRect> writableClip() const;
+    void applyClip();
+    // Whether SDL scales a picture drawn onto `area` by what the draws' clip
+    // alone lets show of it (rather than whole): where it lies on the
+    // output and the clip cuts it.
+    bool scaledByWhatShows(const SDL_Rect& area) const;
     // Uploads the picture's pixels with `tint` multiplied in.
     void fill(void* sdlTexture, Texture2D* texture, Color4B tint);
+    // A picture (or a tinted copy) on the SDL side, `texture`'s size.
+    void* makeDeviceTexture(Texture2D* texture);
     // The picture with `colour` multiplied in, drawn in `mode` (software renderer).
     void* tintedFor(Texture2D* texture, Color4B colour, int mode);
     static constexpr int kTintedCopies = 2;
+    static constexpr int kScaledCopies = 4;
     static void freeUploads(void* first);
     static void unlink(Upload* upload);
     static void freeTarget(void* target);
     void* textureFor(Texture2D* texture);
+    // This renderer's upload of `texture`, or null.
+    Upload* uploadOf(Texture2D* texture) const;
 
     SDL_Renderer* renderer_;
     bool software_ = false;
+    bool onMainOutput_ = true;  // no render target set
+    std::optional<PixelRect> clip_;    // the draws' own
+    std::optional<PixelRect> damage_;  // where the picture is drawn again
+    uint32_t frame_ = 0;
     std::size_t uploadCount_ = 0, uploadsAtFrameStart_ = 0, tintedCount_ = 0;
     std::vector<uint16_t> run_;  // triangles waiting between rectangles
     std::unordered_set<Upload*> uploads_;
     std::unordered_set<Target*> targets_;
-    std::vector<uint8_t> scratch_, converted_;
+    std::vector<uint32_t> scratch_;    // an upload on its way (renderers whose pictures cannot be written in place)
+    std::vector<uint32_t> stretched_;  // a picture scaled for one copy
 };
 
 // A renderer whose picture can be read back: headless drawing and screenshots.
@@ -126,6 +182,7 @@ public:
 
 protected:
     void backendEndFrame() override;
+    SDL_Surface* directSurface() const override { return surface_; }
 
 private:
     SurfaceRenderer(SDL_Surface* surface, SDL_Renderer* renderer);

@@ -1,5 +1,6 @@
 #include "engine/render/Texture2D.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "engine/base/Director.h"
@@ -15,7 +16,9 @@ Texture2D* Texture2D::createWithPixels(int pixelsWide, int pixelsHigh, std::vect
         return nullptr;
     }
     if (!premultiplied) premultiplyAlpha(rgba);
+    static std::atomic<uint64_t> made{0};
     auto* texture = new Texture2D();
+    texture->serial_ = ++made;
     texture->width_ = pixelsWide;
     texture->height_ = pixelsHigh;
     texture->pixels_ = std::move(rgba);

@@ -23,6 +23,9 @@ public:
     Size getContentSize() const;
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
     const std::string& getPath() const { return path_; }
+    // A number of its own, never given to another picture made in this
+    // process (where an address may be).
+    uint64_t getSerial() const { return serial_; }
     void setPath(const std::string& path) { path_ = path; }
 
     // Backend-owned upload of the pixels; `generation` changes when the pixels do
@@ -40,6 +43,7 @@ protected:
 
 private:
     int width_ = 0, height_ = 0;
+    uint64_t serial_ = 0;
     std::vector<uint8_t> pixels_;
     std::string path_;
 };

@@ -13,6 +13,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
 #include "support/ServiceFixture.h"
 
 namespace render_test {
@@ -48,6 +50,17 @@ inline ve::Texture2D* framedTexture(int size, int border, ve::Color4B edge, ve::
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
     return ve::Texture2D::createWithPixels(size, size, std::move(rgba), false);
+}
+
+// A clip over the `size` points from `bottomLeft` (in `parent`), added to it.
+inline ve::ClippingNode* clipOver(ve::Node* parent, ve::Vec2 bottomLeft, ve::Size size) {
+    ve::Sprite* stencil = ve::Sprite::create();
+    stencil->setTextureRect(ve::Rect(ve::Vec2(), size));
+    stencil->setAnchorPoint({0, 0});
+    ve::ClippingNode* clip = ve::ClippingNode::create(stencil);
+    clip->setPosition(bottomLeft);
+    parent->addChild(clip);
+    return clip;
 }
 
 inline ve::Color4B pixelOf(const std::vector<uint8_t>& rgba, int width, int x, int y) {

@@ -152,66 +152,135 @@ TEST_F(Hidden, ADrawIsDroppedOnlyUnderALaterOpaqueSolidRectangleThatCoversItAll)
 // Stacked bands as wide as the screen, each drawn behind the one below it (the
 // tower's floor blocks), with sprites, labels, see-through and added colours
 // and a clip among them: drawn with and without dropping what is hidden, the
-// two pictures are the same to the last pixel.
+// two pictures are the same to the last pixel, whether the bands' edges fall
+// on pixel edges or between them (a tower that has scrolled a fraction).
 TEST_F(Hidden, DroppingWhatIsHiddenChangesNoPixel) {
-    Random::seed(11);
-    Scene* scene = Scene::create();
-    for (int band = 0; band < 8; ++band) {
-        const float top = 360.0f - band * 37.3f;
-        Sprite* floor = blank(scene, {kSide * 0.5f, top - 200.0f}, {float(kSide), 400.0f},
-                              {uint8_t(40 + band * 20), uint8_t(200 - band * 15), 90, 255});
-        floor->setLocalZOrder(100 - band);
-        Sprite* step = blank(scene, {Random::realRange(40, 360), top + 8.5f}, {Random::realRange(30, 120), 17.0f},
-                             {200, 180, 40, 255});
-        step->setLocalZOrder(100 - band);
-    }
-    Texture2D* picture = quarters(16);
-    for (int i = 0; i < 40; ++i) {
-        Sprite* s = Sprite::createWithTexture(picture);
-        s->setPosition(Random::realRange(-10, kSide + 10), Random::realRange(-10, kSide + 10));
-        s->setScale(Random::realRange(0.5f, 3.0f));
-        if (i % 3 == 0) s->setRotation(Random::realRange(0, 360));
-        if (i % 4 == 0) s->setColor({200, 120, 255});
-        if (i % 5 == 0) s->setOpacity(150);
-        s->setFlippedX(i % 2 == 0);
-        s->setLocalZOrder(Random::intRange(90, 110));
-        scene->addChild(s);
-    }
-    for (int i = 0; i < 20; ++i) {
-        const uint8_t alpha = i % 3 == 0 ? 255 : 120;
-        blank(scene, {Random::realRange(0, kSide), Random::realRange(0, kSide)},
-              {Random::realRange(5, 150), Random::realRange(5, 150)}, {uint8_t(i * 12), 80, 160, alpha},
-              i % 7 == 0 ? BlendMode::Additive : BlendMode::Normal)
-            ->setLocalZOrder(Random::intRange(90, 110));
-    }
-    Label* label = Label::createWithSystemFont("hidden 42", "DejaVuSans", 30);
-    label->setTextColor({255, 200, 0, 255});
-    label->setPosition(150, 250);
-    scene->addChild(label, 95);
-    Sprite* stencil = Sprite::create();
-    stencil->setTextureRect(Rect(0, 0, 120, 90));
-    ClippingNode* clip = ClippingNode::create(stencil);
-    clip->setPosition(230, 60);
-    scene->addChild(clip, 105);
-    blank(clip, {60, 45}, {300, 300}, {10, 250, 250, 255});
-
     auto surface = SurfaceRenderer::create(kSide, kSide);
     ASSERT_TRUE(surface);
-    std::vector<uint8_t> pictures[2];
-    for (bool drops : {true, false}) {
-        surface->setDropsHiddenDraws(drops);
-        surface->beginFrame(kBackground);
-        scene->visit(*surface, AffineTransform::identity(), true);
-        surface->endFrame();
-        if (drops) {
-            EXPECT_GT(surface->getDroppedDraws(), 3u) << "the bands behind the lowest ones are hidden";
+    std::size_t unshiftedDrops = 0;
+    // Shifted by fractions: the bands' edges between the same pixels' centres
+    // as unshifted, then just past a centre and on one.
+    struct Shift {
+        Vec2 by;
+        bool sameCentres;
+    };
+    const Shift shifts[] = {{{0, 0}, true}, {{0.4f, 0.3f}, true}, {{-0.45f, 0.5f}, true}, {{0.5007f, 0}, false},
+                            {{0.5f, -0.4993f}, false}};
+    for (const Shift& shifted : shifts) {
+        const Vec2 shift = shifted.by;
+        Random::seed(11);
+        Scene* scene = Scene::create();
+        for (int band = 0; band < 8; ++band) {
+            const float top = 360.0f - band * 37.3f + shift.y;
+            Sprite* floor = blank(scene, {kSide * 0.5f + shift.x, top - 200.0f}, {float(kSide), 400.0f},
+                                  {uint8_t(40 + band * 20), uint8_t(200 - band * 15), 90, 255});
+            floor->setLocalZOrder(100 - band);
+            Sprite* step = blank(scene, {Random::realRange(40, 360), top + 8.5f}, {Random::realRange(30, 120), 17.0f},
+                                 {200, 180, 40, 255});
+            step->setLocalZOrder(100 - band);
         }
-        pictures[drops] = surface->readPixels();
+        Texture2D* picture = quarters(16);
+        for (int i = 0; i < 40; ++i) {
+            Sprite* s = Sprite::createWithTexture(picture);
+            s->setPosition(Random::realRange(-10, kSide + 10), Random::realRange(-10, kSide + 10));
+            s->setScale(Random::realRange(0.5f, 3.0f));
+            if (i % 3 == 0) s->setRotation(Random::realRange(0, 360));
+            if (i % 4 == 0) s->setColor({200, 120, 255});
+            if (i % 5 == 0) s->setOpacity(150);
+            s->setFlippedX(i % 2 == 0);
+            s->setLocalZOrder(Random::intRange(90, 110));
+            scene->addChild(s);
+        }
+        for (int i = 0; i < 20; ++i) {
+            const uint8_t alpha = i % 3 == 0 ? 255 : 120;
+            blank(scene, {Random::realRange(0, kSide) + shift.x, Random::realRange(0, kSide)},
+                  {Random::realRange(5, 150), Random::realRange(5, 150)}, {uint8_t(i * 12), 80, 160, alpha},
+                  i % 7 == 0 ? BlendMode::Additive : BlendMode::Normal)
+                ->setLocalZOrder(Random::intRange(90, 110));
+        }
+        Label* label = Label::createWithSystemFont("hidden 42", "DejaVuSans", 30);
+        label->setTextColor({255, 200, 0, 255});
+        label->setPosition(150, 250);
+        scene->addChild(label, 95);
+        Sprite* stencil = Sprite::create();
+        stencil->setTextureRect(Rect(0, 0, 120, 90));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setPosition(230, 60);
+        scene->addChild(clip, 105);
+        blank(clip, {60, 45}, {300, 300}, {10, 250, 250, 255});
+
+        std::vector<uint8_t> pictures[2];
+        for (bool drops : {true, false}) {
+            surface->setDropsHiddenDraws(drops);
+            surface->beginFrame(kBackground);
+            scene->visit(*surface, AffineTransform::identity(), true);
+            surface->endFrame();
+            if (drops) {
+                EXPECT_GT(surface->getDroppedDraws(), 3u) << "the bands behind the lowest ones are hidden";
+                // A band whose edges fall between pixels still fills every
+                // pixel whose centre it covers: what it hides does not change.
+                if (unshiftedDrops == 0) unshiftedDrops = surface->getDroppedDraws();
+                if (shifted.sameCentres) {
+                    EXPECT_EQ(surface->getDroppedDraws(), unshiftedDrops) << "shifted by " << shift.x << ", " << shift.y;
+                }
+            }
+            pictures[drops] = surface->readPixels();
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i) differing += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differing, 0u) << "shifted by " << shift.x << ", " << shift.y;
     }
-    ASSERT_EQ(pictures[0].size(), pictures[1].size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < pictures[0].size(); ++i) differing += pictures[0][i] != pictures[1][i];
-    EXPECT_EQ(differing, 0u);
+}
+
+namespace {
+
+// A counting backend that fills rectangles by their pixels' centres to the
+// float rounding (as the software renderer does) and adds up the pixels of
+// the solid rectangles it is given.
+class CentreFillingRenderer : public NullRenderer {
+public:
+    explicit CentreFillingRenderer(Size output) : NullRenderer(output) {
+        setDropsHiddenDraws(true);
+        setCentreMargin(1.0f / 4096.0f);
+    }
+    double solidPixels = 0;
+
+protected:
+    void backendDraw(Texture2D* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
+                     const uint16_t* indices, std::size_t indexCount) override {
+        for (std::size_t i = 0; !texture && i + 3 < vertexCount; i += 4) {
+            float x0 = vertices[i].pos.x, x1 = x0, y0 = vertices[i].pos.y, y1 = y0;
+            for (std::size_t k = 1; k < 4; ++k) {
+                x0 = std::min(x0, vertices[i + k].pos.x), x1 = std::max(x1, vertices[i + k].pos.x);
+                y0 = std::min(y0, vertices[i + k].pos.y), y1 = std::max(y1, vertices[i + k].pos.y);
+            }
+            solidPixels += double(x1 - x0) * double(y1 - y0);
+        }
+        NullRenderer::backendDraw(texture, blend, vertices, vertexCount, indices, indexCount);
+    }
+};
+
+} // namespace
+
+// The tower's floor blocks, each as tall as the screen and drawn behind the
+// one below it, fill each pixel about once however the tower has scrolled,
+// its edges just past a pixel's centre included.
+TEST_F(Hidden, StackedBandsAreTrimmedToWhatShowsOfThem) {
+    for (const float shiftX : {0.0f, 0.4f, 0.5007f, -0.4993f}) {
+        CentreFillingRenderer renderer({float(kSide), float(kSide)});
+        Scene* scene = Scene::create();
+        for (int band = 0; band < 8; ++band) {
+            const float top = kSide - band * 50.3f;
+            blank(scene, {kSide * 0.5f + shiftX, top - kSide * 0.5f}, {float(kSide), float(kSide)},
+                  {uint8_t(40 + band * 20), 90, 90, 255})
+                ->setLocalZOrder(band);
+        }
+        renderer.beginFrame(kBackground);
+        scene->visit(renderer, AffineTransform::identity(), true);
+        renderer.endFrame();
+        EXPECT_LT(renderer.solidPixels, 1.05 * kSide * kSide) << "shifted across by " << shiftX;
+    }
 }
 
 // The software renderer copies a quad that is a rectangle on screen instead

@@ -77,12 +77,7 @@ Scene* buildTestScene() {
     scene->addChild(timer);
 
     // Clip to world (200, 40)..(260, 100); the child is larger than that.
-    Sprite* stencil = Sprite::create();
-    stencil->setTextureRect(Rect(0, 0, 60, 60));
-    stencil->setAnchorPoint({0, 0});
-    ClippingNode* clip = ClippingNode::create(stencil);
-    clip->setPosition(200, 40);
-    scene->addChild(clip);
+    ClippingNode* clip = render_test::clipOver(scene, {200, 40}, {60, 60});
     addSprite(clip, solidTexture(100, 100, kCyan), {30, 30});
 
     // 30 × 30 picture, 10-pixel orange frame, drawn at 120 × 60: the frame keeps its width.
