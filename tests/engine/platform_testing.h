@@ -30,6 +30,19 @@
 #include "engine/platform/UserDefault.h"
 #include "support/ServiceFixture.h"
 
+// Clang tells of the address sanitizer through __has_feature, GCC through a macro.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELVO_TESTS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(VELVO_TESTS_UNDER_ASAN)
+#define VELVO_TESTS_UNDER_ASAN 1
+#endif
+#ifndef VELVO_TESTS_UNDER_ASAN
+#define VELVO_TESTS_UNDER_ASAN 0
+#endif
+
 namespace velvo_test {
 
 // Log lines written while it lives.
@@ -133,6 +146,13 @@ private:
 // hands the last number it saw to `check`. Repeated `rounds` times.
 inline void killAtRandomMoments(int rounds, const std::function<void(int progress)>& work,
                                 const std::function<void(int round, long lastReported)>& check) {
+#if VELVO_TESTS_UNDER_ASAN
+    // The address sanitizer's allocator (clang 14) is not made safe across
+    // fork: a child forked while another thread of the test was inside
+    // malloc waits for ever on the lock it inherited. These rounds run in the
+    // plain build, where the C library's allocator is.
+    GTEST_SKIP() << "forked children are killed at random moments in the plain build only";
+#endif
     std::mt19937 random(20240611u);
     std::uniform_int_distribution<int> delayMicros(0, 8000);
     for (int round = 0; round < rounds; ++round) {
