@@ -69,8 +69,8 @@ software_pixels::ConstBlock within(const software_pixels::ConstBlock& pixels, in
 struct SdlRenderer::Scaled {
     SDL_Rect source{};
     int wide = 0, high = 0;         // zero: a free slot
-    uint32_t usedAt = 0;            // frame
-    std::vector<uint32_t> pixels;  // wide × high device pixels, rows packed; none until asked for again
+    uint32_t usedAt = 0;                    // frame
+    std::unique_ptr<uint32_t[]> pixels;  // wide × high device pixels, rows packed; none until asked for again
 };
 
 // A picture's uploads, one per renderer that drew it, chained from the
@@ -407,13 +407,12 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
         }
         const SDL_Rect source = sourceOf(shape, tw, th);
         if (source.w <= 0 || source.h <= 0) continue;
-        const bool white = c == Color4B(255, 255, 255, 255);
         const bool tinted = drawnTinted(shape, source);
         const int flip = (shape.flipX ? SDL_FLIP_HORIZONTAL : 0) | (shape.flipY ? SDL_FLIP_VERTICAL : 0);
         if (shape.kind == quad_shape::Shape::Kind::AxisAligned) {
             const SDL_Rect r = areaOf(shape);
             if (r.w <= 0 || r.h <= 0) continue;
-            if (flip == 0 && (white || tinted) && copyDirectly(texture, t, source, r, c, mode)) continue;
+            if (flip == 0 && copyDirectly(texture, t, source, r, c, tinted, mode)) continue;
             SDL_Texture* drawn = tinted ? static_cast<SDL_Texture*>(tintedFor(texture, c, mode)) : t;
             if (drawn == t) {
                 SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -463,9 +462,10 @@ bool SdlRenderer::drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, con
             const SDL_Rect source = sourceOf(shape, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
             const SDL_Rect area = areaOf(shape);
             const bool scaled = source.w != area.w || source.h != area.h;
-            const bool ours = kSdlBlend[std::size_t(blend)] == SDL_BLENDMODE_BLEND &&
-                              (shape.color == Color4B(255, 255, 255, 255) || drawnTinted(shape, source)) &&
-                              software_pixels::sdlMatch().copies;
+            const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
+            const bool modulated = !(shape.color == Color4B(255, 255, 255, 255)) && !drawnTinted(shape, source);
+            const bool ours = kSdlBlend[std::size_t(blend)] == SDL_BLENDMODE_BLEND && match.copies &&
+                              (!modulated || match.modulatedScaledCopies);
             alike = !shape.flipX && !shape.flipY && (!scaled || (ours && !scaledByWhatShows(area)));
         }
     }
@@ -475,10 +475,15 @@ bool SdlRenderer::drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, con
 
 void SdlRenderer::fillRectangle(const SDL_Rect& area, Color4B colour, int mode) {
     SDL_Rect shown;
-    const bool ours = mode == SDL_BLENDMODE_BLEND && software_pixels::sdlMatch().fills;
+    const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
+    const bool ours = (mode == SDL_BLENDMODE_BLEND && match.fills) || (mode == SDL_BLENDMODE_NONE && match.solidFills);
     SDL_Surface* surface = ours ? reachable(area, shown) : nullptr;
     if (surface) {
-        if (shown.w > 0 && shown.h > 0) software_pixels::blendFill(blockOf(surface, shown), colour);
+        if (shown.w <= 0 || shown.h <= 0) return;
+        if (mode == SDL_BLENDMODE_NONE)
+            software_pixels::solidFill(blockOf(surface, shown), software_pixels::devicePixel(colour));
+        else
+            software_pixels::blendFill(blockOf(surface, shown), colour);
         return;
     }
     // An opaque colour over Normal blending was made a plain fill already.
@@ -502,7 +507,7 @@ SDL_Surface* SdlRenderer::reachable(const SDL_Rect& area, SDL_Rect& shown) {
 }
 
 bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_Rect& source, const SDL_Rect& area,
-                               Color4B colour, int mode) {
+                               Color4B colour, bool tinted, int mode) {
     auto* t = static_cast<SDL_Texture*>(sdlTexture);
     SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
     const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
@@ -512,6 +517,7 @@ bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_R
     const bool white = colour == Color4B(255, 255, 255, 255);
     SDL_Rect shown;
     if (source.w == area.w && source.h == area.h) {
+        if (!white && !tinted) return false;
         reachable(area, shown);
         if (shown.w <= 0 || shown.h <= 0) return true;
         const software_pixels::ConstBlock pixels = lockPixels(t);
@@ -526,9 +532,23 @@ bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_R
     // SDL scales a picture that the clip alone cuts by what shows of it:
     // that SDL draws.
     if (scaledByWhatShows(area)) return false;
+    // A picture shrunk with a colour multiplied in SDL scales, then blends
+    // with the colour.
+    const bool modulated = !white && !tinted;
+    if (modulated && !match.modulatedScaledCopies) return false;
     // SDL scales a tinted picture's tinted upload.
-    SDL_Texture* from = white ? t : static_cast<SDL_Texture*>(tintedFor(texture, colour, mode));
+    SDL_Texture* from = white || modulated ? t : static_cast<SDL_Texture*>(tintedFor(texture, colour, mode));
     const Scaled* kept = white ? scaledCopy(t, upload, source, area.w, area.h) : nullptr;
+    if (modulated) {
+        reachable(area, shown);
+        if (shown.w <= 0 || shown.h <= 0) return true;
+        const software_pixels::ConstBlock pixels = lockPixels(t);
+        if (!pixels.first) return false;
+        software_pixels::blendScaled(within(pixels, source.x, source.y, source), area.w, area.h, shown.x - area.x,
+                                     shown.y - area.y, blockOf(surface, shown), match.weight, &colour);
+        SDL_UnlockTexture(t);
+        return true;
+    }
     if (!kept && !match.scaledCopies) {
         stretched_.resize(std::size_t(area.w) * area.h);
         if (!stretch(from, source, area.w, area.h, stretched_.data())) return false;
@@ -537,7 +557,7 @@ bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_R
     if (shown.w <= 0 || shown.h <= 0) return true;
     const int fromX = shown.x - area.x, fromY = shown.y - area.y;
     if (kept || !match.scaledCopies) {
-        const uint32_t* scaled = kept ? kept->pixels.data() : stretched_.data();
+        const uint32_t* scaled = kept ? kept->pixels.get() : stretched_.data();
         software_pixels::blendCopy({scaled + std::ptrdiff_t(fromY) * area.w + fromX, area.w, shown.w, shown.h},
                                    blockOf(surface, shown), match.weight);
         return true;
@@ -562,6 +582,11 @@ software_pixels::ConstBlock SdlRenderer::lockPixels(void* sdlTexture) {
 bool SdlRenderer::stretch(void* sdlTexture, const SDL_Rect& source, int wide, int high, uint32_t* into) {
     const software_pixels::ConstBlock pixels = lockPixels(sdlTexture);
     if (!pixels.first) return false;
+    if (software_pixels::sdlMatch().scaledCopies) {
+        software_pixels::scale(within(pixels, source.x, source.y, source), {into, wide, wide, high});
+        SDL_UnlockTexture(static_cast<SDL_Texture*>(sdlTexture));
+        return true;
+    }
     // The very scaling SDL does before it blends a scaled picture.
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.first), pixels.wide,
                                                            pixels.high, 32, pixels.pitch * 4, kDeviceFormat);
@@ -580,7 +605,7 @@ const SdlRenderer::Scaled* SdlRenderer::scaledCopy(void* sdlTexture, Upload* upl
     Scaled* slot = nullptr;
     for (Scaled& s : upload->scaled)
         if (s.wide == wide && s.high == high && sameRect(s.source, source)) slot = &s;
-    if (slot && !slot->pixels.empty()) {
+    if (slot && slot->pixels) {
         slot->usedAt = frame_;
         return slot;
     }
@@ -593,9 +618,9 @@ const SdlRenderer::Scaled* SdlRenderer::scaledCopy(void* sdlTexture, Upload* upl
         *oldest = {source, wide, high, frame_, {}};
         return nullptr;
     }
-    slot->pixels.resize(std::size_t(wide) * high);
+    slot->pixels.reset(new uint32_t[std::size_t(wide) * std::size_t(high)]);
     slot->usedAt = frame_;
-    if (stretch(sdlTexture, source, wide, high, slot->pixels.data())) return slot;
+    if (stretch(sdlTexture, source, wide, high, slot->pixels.get())) return slot;
     *slot = {};
     return nullptr;
 }

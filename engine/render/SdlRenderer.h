@@ -80,11 +80,11 @@ private:
                        std::size_t indexCount);
     // A solid rectangle in `mode`, `colour` straight.
     void fillRectangle(const SDL_Rect& area, Color4B colour, int mode);
-    // `source` of a picture without flips or turns, `colour` multiplied in as
-    // a tinted upload has it, onto `area` in `mode`; true when drawn here
-    // rather than by SDL.
+    // `source` of a picture without flips or turns onto `area` in `mode`,
+    // `colour` multiplied in as a tinted upload has it where `tinted`, else
+    // as SDL multiplies it in; true when drawn here rather than by SDL.
     bool copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_Rect& source, const SDL_Rect& area,
-                      Color4B colour, int mode);
+                      Color4B colour, bool tinted, int mode);
     // The pixels of a picture on the SDL side, locked (unlock with
     // SDL_UnlockTexture); none where they cannot be reached.
     static software_pixels::ConstBlock lockPixels(void* sdlTexture);

@@ -83,6 +83,19 @@ inline void texelAt(const Axis& a, int texels, int pixels, int i, int& index, in
     }
 }
 
+// SDL's blend of a picture with a colour and alpha multiplied in (`mods`,
+// blue first): those multiplied in, the colour then by the alpha, and what is
+// under it kept by what that leaves.
+uint32_t modulatedPixel(uint32_t s, uint32_t d, const unsigned mods[4]) {
+    const unsigned a = div255((s >> 24) * mods[3]);
+    uint32_t out = 0;
+    for (int shift = 0, k = 0; shift < 24; shift += 8, ++k) {
+        const unsigned c = div255(div255(((s >> shift) & 0xFF) * mods[k]) * a);
+        out |= (c + div255((255 - a) * ((d >> shift) & 0xFF))) << shift;
+    }
+    return out | (a + div255((255 - a) * (d >> 24))) << 24;
+}
+
 // (c × 255 + a / 2) / a, at most 255: a premultiplied channel made straight.
 const std::array<std::array<uint8_t, 256>, 256>& straightTable() {
     static const auto table = [] {
@@ -129,6 +142,14 @@ struct L {
     // Each pixel's alpha in all four of its 16-bit lanes.
     static V alphaOf(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
     static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    template <int n> static V shr32(V v) { return _mm_srli_epi32(v, n); }
+    template <int n> static V shl32(V v) { return _mm_slli_epi32(v, n); }
+    static V shr32v(V v, int n) { return _mm_srl_epi32(v, _mm_cvtsi32_si128(n)); }
+    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V times255(V v) { return _mm_sub_epi32(_mm_slli_epi32(v, 8), v); }
+    static V greater32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    // Whole-number quotients of 32-bit lanes below 2^24.
+    static V quotient(V n, V d) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))); }
     // Scaled pixels, as 16-bit lanes: two at a time.
     static constexpr int kSampled = 2;
     static V sampleOne(const uint16_t* pairs, int texel, uint32_t weights) {
@@ -188,6 +209,15 @@ struct L {
     static bool allSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     static V alphaOf(V v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
     static V equal16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    template <int n> static V shr32(V v) { return _mm256_srli_epi32(v, n); }
+    template <int n> static V shl32(V v) { return _mm256_slli_epi32(v, n); }
+    static V shr32v(V v, int n) { return _mm256_srl_epi32(v, _mm_cvtsi32_si128(n)); }
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V times255(V v) { return _mm256_sub_epi32(_mm256_slli_epi32(v, 8), v); }
+    static V greater32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    static V quotient(V n, V d) {
+        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
+    }
     // Scaled pixels, as 16-bit lanes: four at a time, the first two in the
     // low half (as loadSampled has them).
     static constexpr int kSampled = 4;
@@ -281,12 +311,34 @@ int pairVectors(const uint32_t* above, const uint32_t* below, unsigned upper, un
 }
 
 int scaledVectors(const uint16_t* pairs, const int* columnTexel, const uint32_t* columnWeights, uint32_t* to, int wide,
-                  unsigned alphaWeight) {
+                  unsigned alphaWeight, const unsigned* mods, uint32_t* into) {
 #if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight);
+    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods, into);
 #endif
 #if defined(__SSE2__)
-    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight);
+    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods, into);
+#else
+    return 0;
+#endif
+}
+
+int solidVectors(uint32_t* row, int wide, uint32_t pixel) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::solidRow(row, wide, pixel);
+#endif
+#if defined(__SSE2__)
+    return sse2::solidRow(row, wide, pixel);
+#else
+    return 0;
+#endif
+}
+
+int straightVectors(const uint8_t* rgba, uint32_t* to, int wide, bool plain, const unsigned tints[4]) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::straightRow(rgba, to, wide, plain, tints);
+#endif
+#if defined(__SSE2__)
+    return sse2::straightRow(rgba, to, wide, plain, tints);
 #else
     return 0;
 #endif
@@ -320,10 +372,15 @@ void blendCopy(const ConstBlock& source, const Block& target, AlphaWeight weight
     }
 }
 
-void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
-                 AlphaWeight weight) {
+namespace {
+
+// blendScaled, or with `blend` false the scaled pixels written as they are.
+void scaleOnto(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target, bool blend,
+               AlphaWeight weight, const Color4B* modulate) {
     if (target.wide <= 0 || target.high <= 0) return;
     const unsigned alphaWeight = weight == AlphaWeight::Of256 ? 256 : 255;
+    const unsigned mods[4] = {modulate ? modulate->b : 255u, modulate ? modulate->g : 255u,
+                              modulate ? modulate->r : 255u, modulate ? modulate->a : 255u};
     const Axis across = axisOf(source.wide, wide), down = axisOf(source.high, high);
     const int lastColumn = source.wide - 1;
     // Where each output column samples: the texel before it (a pair of
@@ -376,7 +433,8 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
         uint32_t* to = target.first + std::ptrdiff_t(y) * target.pitch;
         // Then the two texels of a column weighed, in full precision, as
         // SDL's scaler does on this processor.
-        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), to, target.wide, alphaWeight);
+        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), blend ? to : nullptr, target.wide,
+                              alphaWeight, modulate ? mods : nullptr, to);
         for (; x < target.wide; ++x) {
             const uint32_t weights = columnWeights[std::size_t(x)];
             const unsigned before = weights & 0xFFFF, after = weights >> 16;
@@ -385,18 +443,39 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
             for (int k = 0; k < 4; ++k)
                 pixel |= ((unsigned(pair[2 * k]) * before + unsigned(pair[2 * k + 1]) * after) >> (2 * kFractionBits))
                          << (8 * k);
-            to[x] = copyPixel(pixel, to[x], alphaWeight);
+            to[x] = !blend ? pixel : modulate ? modulatedPixel(pixel, to[x], mods) : copyPixel(pixel, to[x], alphaWeight);
         }
+    }
+}
+
+} // namespace
+
+void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
+                 AlphaWeight weight, const Color4B* modulate) {
+    scaleOnto(source, wide, high, fromX, fromY, target, true, weight, modulate);
+}
+
+void scale(const ConstBlock& source, const Block& target) {
+    scaleOnto(source, target.wide, target.high, 0, 0, target, false, AlphaWeight::Of255, nullptr);
+}
+
+void solidFill(const Block& target, uint32_t pixel) {
+    for (int y = 0; y < target.high; ++y) {
+        uint32_t* row = target.first + std::ptrdiff_t(y) * target.pitch;
+        for (int x = solidVectors(row, target.wide, pixel); x < target.wide; ++x) row[x] = pixel;
     }
 }
 
 void straightFromPremultiplied(const uint8_t* rgba, int wide, int high, Color4B tint, const Block& target) {
     const auto& straight = straightTable();
     const bool plain = tint == Color4B(255, 255, 255, 255);
+    const unsigned tints[4] = {tint.b, tint.g, tint.r, tint.a};
     for (int y = 0; y < high; ++y) {
-        const uint8_t* p = rgba + std::ptrdiff_t(y) * wide * 4;
+        const uint8_t* line = rgba + std::ptrdiff_t(y) * wide * 4;
         uint32_t* row = target.first + std::ptrdiff_t(y) * target.pitch;
-        for (int x = 0; x < wide; ++x, p += 4) {
+        const int done = straightVectors(line, row, wide, plain, tints);
+        const uint8_t* p = line + std::ptrdiff_t(done) * 4;
+        for (int x = done; x < wide; ++x, p += 4) {
             const unsigned a = p[3];
             const auto& column = straight[a];
             unsigned r = column[p[0]], g = column[p[1]], b = column[p[2]], alpha = a;
@@ -436,7 +515,7 @@ bool sdlDraws(std::vector<uint32_t>& under, int wide, int high, Draw draw) {
 
 // SDL's scaling (then blendCopy) against blendScaled, up and down, by
 // whole and by odd ratios, the scaled picture whole and in part.
-bool scalesAsSdl(AlphaWeight weight) {
+bool scalesAsSdl(AlphaWeight weight, const Color4B* mods) {
     struct Case {
         int texelsWide, texelsHigh, wide, high;
     };
@@ -449,18 +528,35 @@ bool scalesAsSdl(AlphaWeight weight) {
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), c.wide, c.high, 32, c.wide * 4,
                                                              SDL_PIXELFORMAT_ARGB8888);
         const bool stretched = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
-        SDL_FreeSurface(from);
-        SDL_FreeSurface(to);
-        if (!stretched) return false;
         std::vector<uint32_t> sdl(scaled.size()), ours;
         scatter(sdl, 17);
         ours = sdl;
-        blendCopy({scaled.data(), c.wide, c.wide, c.high}, {sdl.data(), c.wide, c.wide, c.high}, weight);
+        // SDL blends the scaled picture as it blends any: with the colour
+        // and alpha multiplied in, through its general blitter.
+        SDL_Surface* onto = SDL_CreateRGBSurfaceWithFormatFrom(sdl.data(), c.wide, c.high, 32, c.wide * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        bool blended = stretched && onto && SDL_SetSurfaceBlendMode(to, SDL_BLENDMODE_BLEND) == 0;
+        if (blended && mods)
+            blended = SDL_SetSurfaceColorMod(to, mods->r, mods->g, mods->b) == 0 && SDL_SetSurfaceAlphaMod(to, mods->a) == 0;
+        if (blended && mods) blended = SDL_BlitSurface(to, nullptr, onto, nullptr) == 0;
+        SDL_FreeSurface(onto);
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+        if (!blended) return false;
+        if (!mods) {
+            blendCopy({scaled.data(), c.wide, c.wide, c.high}, {sdl.data(), c.wide, c.wide, c.high}, weight);
+            // Scaled alone, as well.
+            std::vector<uint32_t> alone(scaled.size());
+            scale({picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh}, {alone.data(), c.wide, c.wide, c.high});
+            if (alone != scaled) return false;
+        }
         // All of it, then a part away from its corner into the same place.
         const ConstBlock texels{picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh};
-        blendScaled(texels, c.wide, c.high, 0, 0, {ours.data(), c.wide, c.wide / 2, c.high}, weight);
-        blendScaled(texels, c.wide, c.high, c.wide / 2, 1, {ours.data() + c.wide + c.wide / 2, c.wide, c.wide - c.wide / 2, c.high - 1}, weight);
-        blendScaled(texels, c.wide, c.high, c.wide / 2, 0, {ours.data() + c.wide / 2, c.wide, c.wide - c.wide / 2, 1}, weight);
+        blendScaled(texels, c.wide, c.high, 0, 0, {ours.data(), c.wide, c.wide / 2, c.high}, weight, mods);
+        blendScaled(texels, c.wide, c.high, c.wide / 2, 1,
+                    {ours.data() + c.wide + c.wide / 2, c.wide, c.wide - c.wide / 2, c.high - 1}, weight, mods);
+        blendScaled(texels, c.wide, c.high, c.wide / 2, 0, {ours.data() + c.wide / 2, c.wide, c.wide - c.wide / 2, 1},
+                    weight, mods);
         if (ours != sdl) return false;
     }
     return true;
@@ -487,6 +583,16 @@ SdlMatch askSdl() {
     }
     sdl = under;
     if (sdlDraws(sdl, kWide, kHigh, [&](SDL_Renderer* r) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, veil.r, veil.g, veil.b, veil.a);
+            return SDL_RenderFillRect(r, nullptr) == 0;
+        })) {
+        std::vector<uint32_t> ours = under;
+        solidFill({ours.data(), kWide, kWide, kHigh}, devicePixel(veil));
+        match.solidFills = ours == sdl;
+    }
+    sdl = under;
+    if (sdlDraws(sdl, kWide, kHigh, [&](SDL_Renderer* r) {
             SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWide, kHigh);
             const bool copied = t && SDL_UpdateTexture(t, nullptr, picture.data(), kWide * 4) == 0 &&
                                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 &&
@@ -502,7 +608,11 @@ SdlMatch askSdl() {
             match.weight = weight;
         }
     }
-    if (match.copies) match.scaledCopies = scalesAsSdl(match.weight);
+    if (match.copies) {
+        match.scaledCopies = scalesAsSdl(match.weight, nullptr);
+        const Color4B mods(200, 255, 17, 130);
+        match.modulatedScaledCopies = scalesAsSdl(match.weight, &mods);
+    }
     return match;
 }
 
