@@ -115,41 +115,48 @@ const std::array<std::array<uint8_t, 256>, 256>& straightTable() {
 #if defined(__SSE2__)
 // The vector loops, four pixels at a time with SSE2 (every x86-64) and eight
 // with AVX2 where the processor has it. The same integer arithmetic either way.
+//
+// The lanes' operations both widths spell alike but for the prefix (_mm,
+// _mm256) and the whole-register suffix (si128, si256). Unpacking and packing
+// go by 128-bit halves alike, so pixels come back where they were.
+#define VELVO_COMMON_LANES(P, S)                                                                 \
+    static V load(const uint32_t* p) { return P##_loadu_##S(reinterpret_cast<const V*>(p)); }   \
+    static void store(uint32_t* p, V v) { P##_storeu_##S(reinterpret_cast<V*>(p), v); }         \
+    static V zero() { return P##_setzero_##S(); }                                               \
+    static V set16(short v) { return P##_set1_epi16(v); }                                       \
+    static V set32(uint32_t v) { return P##_set1_epi32(int(v)); }                               \
+    static V low(V v) { return P##_unpacklo_epi8(v, zero()); }                                  \
+    static V high(V v) { return P##_unpackhi_epi8(v, zero()); }                                 \
+    static V pack(V lowHalf, V highHalf) { return P##_packus_epi16(lowHalf, highHalf); }        \
+    static V mullo(V a, V b) { return P##_mullo_epi16(a, b); }                                  \
+    static V mulhi(V a, V b) { return P##_mulhi_epu16(a, b); }                                  \
+    static V add(V a, V b) { return P##_add_epi16(a, b); }                                      \
+    static V sub(V a, V b) { return P##_sub_epi16(a, b); }                                      \
+    template <int n> static V shr16(V v) { return P##_srli_epi16(v, n); }                       \
+    static V bitAnd(V a, V b) { return P##_and_##S(a, b); }                                     \
+    static V bitOr(V a, V b) { return P##_or_##S(a, b); }                                       \
+    static V equal16(V a, V b) { return P##_cmpeq_epi16(a, b); }                                \
+    static V equal32(V a, V b) { return P##_cmpeq_epi32(a, b); }                                \
+    /* Each pixel's alpha in all four of its 16-bit lanes. */                                   \
+    static V alphaOf(V v) { return P##_shufflehi_epi16(P##_shufflelo_epi16(v, 0xFF), 0xFF); }   \
+    template <int n> static V shr32(V v) { return P##_srli_epi32(v, n); }                       \
+    template <int n> static V shl32(V v) { return P##_slli_epi32(v, n); }                       \
+    static V shr32v(V v, int n) { return P##_srl_epi32(v, _mm_cvtsi32_si128(n)); }              \
+    static V add32(V a, V b) { return P##_add_epi32(a, b); }                                    \
+    static V times255(V v) { return P##_sub_epi32(P##_slli_epi32(v, 8), v); }                  \
+    static V greater32(V a, V b) { return P##_cmpgt_epi32(a, b); }                              \
+    /* Whole-number quotients of 32-bit lanes below 2^24. */                                    \
+    static V quotient(V n, V d) { return P##_cvttps_epi32(P##_div_ps(P##_cvtepi32_ps(n), P##_cvtepi32_ps(d))); }
+
 namespace sse2 {
 struct L {
     using V = __m128i;
     static constexpr int kPixels = 4;
-    static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-    static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
-    static V zero() { return _mm_setzero_si128(); }
-    static V set16(short v) { return _mm_set1_epi16(v); }
-    static V set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    VELVO_COMMON_LANES(_mm, si128)
     // One value per channel of each pixel, blue first, as 16-bit lanes.
     static V pixel16(short b, short g, short r, short a) { return _mm_set_epi16(a, r, g, b, a, r, g, b); }
-    static V low(V v) { return _mm_unpacklo_epi8(v, zero()); }
-    static V high(V v) { return _mm_unpackhi_epi8(v, zero()); }
-    static V pack(V lowHalf, V highHalf) { return _mm_packus_epi16(lowHalf, highHalf); }
-    static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
-    static V mulhi(V a, V b) { return _mm_mulhi_epu16(a, b); }
-    static V add(V a, V b) { return _mm_add_epi16(a, b); }
-    static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
-    template <int n> static V shr16(V v) { return _mm_srli_epi16(v, n); }
-    static V bitAnd(V a, V b) { return _mm_and_si128(a, b); }
-    static V bitOr(V a, V b) { return _mm_or_si128(a, b); }
-    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
     static bool allSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
-    // Each pixel's alpha in all four of its 16-bit lanes.
-    static V alphaOf(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
-    static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
-    template <int n> static V shr32(V v) { return _mm_srli_epi32(v, n); }
-    template <int n> static V shl32(V v) { return _mm_slli_epi32(v, n); }
-    static V shr32v(V v, int n) { return _mm_srl_epi32(v, _mm_cvtsi32_si128(n)); }
-    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
-    static V times255(V v) { return _mm_sub_epi32(_mm_slli_epi32(v, 8), v); }
-    static V greater32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
-    // Whole-number quotients of 32-bit lanes below 2^24.
-    static V quotient(V n, V d) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))); }
     // Scaled pixels, as 16-bit lanes: two at a time.
     static constexpr int kSampled = 2;
     static V sampleOne(const uint16_t* pairs, int texel, uint32_t weights) {
@@ -184,40 +191,12 @@ namespace avx2 {
 struct L {
     using V = __m256i;
     static constexpr int kPixels = 8;
-    static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-    static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
-    static V zero() { return _mm256_setzero_si256(); }
-    static V set16(short v) { return _mm256_set1_epi16(v); }
-    static V set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    VELVO_COMMON_LANES(_mm256, si256)
     static V pixel16(short b, short g, short r, short a) {
         return _mm256_set_epi16(a, r, g, b, a, r, g, b, a, r, g, b, a, r, g, b);
     }
-    // Unpacking and packing go by 128-bit halves alike, so pixels come back
-    // where they were.
-    static V low(V v) { return _mm256_unpacklo_epi8(v, zero()); }
-    static V high(V v) { return _mm256_unpackhi_epi8(v, zero()); }
-    static V pack(V lowHalf, V highHalf) { return _mm256_packus_epi16(lowHalf, highHalf); }
-    static V mullo(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    static V mulhi(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-    static V add(V a, V b) { return _mm256_add_epi16(a, b); }
-    static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
-    template <int n> static V shr16(V v) { return _mm256_srli_epi16(v, n); }
-    static V bitAnd(V a, V b) { return _mm256_and_si256(a, b); }
-    static V bitOr(V a, V b) { return _mm256_or_si256(a, b); }
-    static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
     static bool allSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
-    static V alphaOf(V v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
-    static V equal16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
-    template <int n> static V shr32(V v) { return _mm256_srli_epi32(v, n); }
-    template <int n> static V shl32(V v) { return _mm256_slli_epi32(v, n); }
-    static V shr32v(V v, int n) { return _mm256_srl_epi32(v, _mm_cvtsi32_si128(n)); }
-    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    static V times255(V v) { return _mm256_sub_epi32(_mm256_slli_epi32(v, 8), v); }
-    static V greater32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
-    static V quotient(V n, V d) {
-        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
-    }
     // Scaled pixels, as 16-bit lanes: four at a time, the first two in the
     // low half (as loadSampled has them).
     static constexpr int kSampled = 4;
