@@ -121,6 +121,27 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRenderer::~SdlRenderer() { destroyRenderer(); }
 
+namespace {
+
+// The renderers that upload pictures as they are made.
+std::vector<SdlRenderer*>& eagerRenderers() {
+    static std::vector<SdlRenderer*> renderers;
+    return renderers;
+}
+
+} // namespace
+
+void SdlRenderer::uploadWhenMade() {
+    std::vector<SdlRenderer*>& eager = eagerRenderers();
+    if (std::find(eager.begin(), eager.end(), this) == eager.end()) eager.push_back(this);
+    Texture2D::whenMade = &SdlRenderer::uploadToEveryEager;
+}
+
+void SdlRenderer::uploadToEveryEager(Texture2D* texture) {
+    for (SdlRenderer* r : eagerRenderers())
+        if (r->renderer_) r->textureFor(texture);
+}
+
 void SdlRenderer::unlink(Upload* upload) {
     Texture2D* texture = upload->texture;
     for (Upload** link = reinterpret_cast<Upload**>(&texture->backendHandle); *link; link = &(*link)->next) {
@@ -132,6 +153,9 @@ void SdlRenderer::unlink(Upload* upload) {
 }
 
 void SdlRenderer::destroyRenderer() {
+    std::vector<SdlRenderer*>& eager = eagerRenderers();
+    eager.erase(std::remove(eager.begin(), eager.end(), this), eager.end());
+    if (eager.empty() && Texture2D::whenMade == &SdlRenderer::uploadToEveryEager) Texture2D::whenMade = nullptr;
     for (Upload* u : uploads_) {
         unlink(u);
         u->freeTinted();
@@ -734,6 +758,7 @@ SurfaceRenderer::SurfaceRenderer(SDL_Surface* surface, SDL_Renderer* renderer)
     : PixelRenderer(renderer, Kind::Software), surface_(surface) {
     // The surface keeps the last frame's picture.
     setRedrawsOnlyChanges(true);
+    uploadWhenMade();
 }
 
 SurfaceRenderer::~SurfaceRenderer() {

@@ -7,7 +7,9 @@
 // triangles with SDL's built-in blend modes, clip rectangles and render targets.
 //
 // Pictures are uploaded on first draw and again when their pixels change; each
-// renderer that draws a picture keeps its own upload of it.
+// renderer that draws a picture keeps its own upload of it. The software
+// surface uploads each picture as it is made (decoded, or a label's text
+// laid out) instead: not in the middle of the frame that first shows it.
 //
 // Where the software renderer draws on pixels it can reach (the main output
 // of a surface) it blends translucent fills and a picture's plain copies
@@ -48,6 +50,8 @@ protected:
     // Frees every upload and the SDL renderer; subclasses call it before they
     // free what the renderer draws on. Safe to call twice.
     void destroyRenderer();
+    // From now on each picture made is uploaded at once (Texture2D::whenMade).
+    void uploadWhenMade();
 
     // The pixels the software renderer draws the main output on, where this
     // backend may write them itself; null where it may not (a window).
@@ -116,6 +120,7 @@ private:
     static constexpr int kTintedCopies = 2;
     static constexpr int kScaledCopies = 4;
     static void freeUploads(void* first);
+    static void uploadToEveryEager(Texture2D* texture);
     static void unlink(Upload* upload);
     static void freeTarget(void* target);
     void* textureFor(Texture2D* texture);

@@ -168,11 +168,12 @@ struct L {
     }
     static V loadSampled(const uint32_t* p) { return low(_mm_loadl_epi64(reinterpret_cast<const V*>(p))); }
     static void storeSampled(uint32_t* p, V v) { _mm_storel_epi64(reinterpret_cast<V*>(p), pack(v, zero())); }
-    // Texels and the next ones, as 16-bit lanes: one texel and its next.
+    // kPaired texels weighed between two rows, and the next ones, into
+    // `pairs`: channel by channel, each texel's beside its next one's.
     static constexpr int kPaired = 1;
-    static V texels(const uint32_t* p) { return low(_mm_loadl_epi64(reinterpret_cast<const V*>(p))); }
-    // Channel by channel, each texel's beside its next one's.
-    static void storePairs(uint16_t* pairs, V v) {
+    static void weighPairs(const uint32_t* above, const uint32_t* below, V upper, V lower, uint16_t* pairs) {
+        const V v = add(mullo(low(_mm_loadl_epi64(reinterpret_cast<const V*>(above))), upper),
+                        mullo(low(_mm_loadl_epi64(reinterpret_cast<const V*>(below))), lower));
         _mm_storeu_si128(reinterpret_cast<V*>(pairs), _mm_unpackhi_epi16(_mm_slli_si128(v, 8), v));
     }
 };
@@ -221,15 +222,20 @@ struct L {
         const V packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, zero()), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
     }
-    // Two texels and their next ones: 0 1 | 1 2.
-    static constexpr int kPaired = 2;
-    static V texels(const uint32_t* p) {
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 1));
-        return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(first, second));
-    }
-    static void storePairs(uint16_t* pairs, V v) {
-        _mm256_storeu_si256(reinterpret_cast<V*>(pairs), _mm256_unpackhi_epi16(_mm256_slli_si256(v, 8), v));
+    // Four texels: those from the first (0 1 | 2 3) and from the second
+    // (1 2 | 3 4) make the pairs 0 and 2, and 1 and 3.
+    static constexpr int kPaired = 4;
+    static void weighPairs(const uint32_t* above, const uint32_t* below, V upper, V lower, uint16_t* pairs) {
+        auto weighed = [&](int from) {
+            const V a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + from)));
+            const V b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + from)));
+            return add(mullo(a, upper), mullo(b, lower));
+        };
+        const V even = weighed(0), odd = weighed(1);
+        const V evenPairs = _mm256_unpackhi_epi16(_mm256_slli_si256(even, 8), even);
+        const V oddPairs = _mm256_unpackhi_epi16(_mm256_slli_si256(odd, 8), odd);
+        _mm256_storeu_si256(reinterpret_cast<V*>(pairs), _mm256_permute2x128_si256(evenPairs, oddPairs, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<V*>(pairs + 16), _mm256_permute2x128_si256(evenPairs, oddPairs, 0x31));
     }
 };
 #include "engine/render/SoftwarePixelsLoops.h"

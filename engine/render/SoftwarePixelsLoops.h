@@ -107,10 +107,8 @@ inline int pairRow(const uint32_t* above, const uint32_t* below, unsigned upper,
                    int count) {
     const L::V upperWeight = L::set16(short(upper)), lowerWeight = L::set16(short(lower));
     int t = 0;
-    for (; t + L::kPaired <= count; t += L::kPaired) {
-        const L::V v = L::add(L::mullo(L::texels(above + t), upperWeight), L::mullo(L::texels(below + t), lowerWeight));
-        L::storePairs(pairs + std::size_t(t) * 8, v);
-    }
+    for (; t + L::kPaired <= count; t += L::kPaired)
+        L::weighPairs(above + t, below + t, upperWeight, lowerWeight, pairs + std::size_t(t) * 8);
     return t;
 }
 

@@ -421,3 +421,24 @@ TEST_F(SoftwareDrawing, DrawingAgainOnlyWhatChangedGivesThePictureDrawnWhole) {
     }
     (void)above;
 }
+
+// The software surface uploads a picture as it is made, so the frame that
+// first draws it uploads nothing; once the surface is gone, pictures made
+// are left alone.
+TEST_F(SoftwareDrawing, APictureIsUploadedWhenMadeNotWhenFirstDrawn) {
+    const std::size_t before = surface_->getUploads();
+    Texture2D* picture = shadedPicture(30, 20);
+    EXPECT_EQ(surface_->getUploads(), before + 1);
+    Scene* scene = Scene::create();
+    placeSprite(scene, picture, {100, 100});
+    surface_->beginFrame(kBackground);
+    scene->visit(*surface_, AffineTransform::identity(), true);
+    surface_->endFrame();
+    EXPECT_EQ(surface_->getUploadsThisFrame(), 0u);
+    EXPECT_FALSE(render_test::near(surface_->pixelAt(100, kSide - 100), kBackground, 10)) << "it was drawn";
+
+    ve::Director::getInstance()->setRenderer(nullptr);
+    surface_.reset();
+    Texture2D* later = shadedPicture(10, 10);
+    EXPECT_EQ(later->backendHandle, nullptr);
+}
