@@ -181,6 +181,13 @@ void report(const Contender& c, unsigned worst, double outputPixels) {
     std::printf("  %s: %zu frames, most triangles %zu\n", c.name.c_str(), c.ms.size(), c.mostTriangles);
     reportTimes(c, c.ms, "wall");
     reportTimes(c, c.cpuMs, "cpu");
+    if (!c.redrawn.empty()) {
+        std::vector<std::size_t> sorted = c.redrawn;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("    drawn again: median %.0f %% of the picture, p95 %.0f %%\n",
+                    100.0 * double(sorted[sorted.size() / 2]) / outputPixels,
+                    100.0 * double(sorted[sorted.size() * 95 / 100]) / outputPixels);
+    }
     if (worst > 0) {
         std::printf("    the busiest frames:\n");
         reportWorst(c, c.ms, "wall", worst, outputPixels);
