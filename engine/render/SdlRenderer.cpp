@@ -758,7 +758,6 @@ SurfaceRenderer::SurfaceRenderer(SDL_Surface* surface, SDL_Renderer* renderer)
     : PixelRenderer(renderer, Kind::Software), surface_(surface) {
     // The surface keeps the last frame's picture.
     setRedrawsOnlyChanges(true);
-    uploadWhenMade();
 }
 
 SurfaceRenderer::~SurfaceRenderer() {
@@ -769,7 +768,12 @@ SurfaceRenderer::~SurfaceRenderer() {
 int SurfaceRenderer::getPixelsWide() const { return surface_->w; }
 int SurfaceRenderer::getPixelsHigh() const { return surface_->h; }
 
-void SurfaceRenderer::backendEndFrame() { SDL_RenderFlush(sdl()); }
+void SurfaceRenderer::backendEndFrame() {
+    SDL_RenderFlush(sdl());
+    // A surface that shows frames (not one that only ever draws render
+    // textures) has the pictures made from now on ready before they show.
+    uploadWhenMade();
+}
 
 void SurfaceRenderer::readPixelsInto(std::vector<uint8_t>& rgba) const {
     SDL_RenderFlush(sdl());

@@ -7,9 +7,10 @@
 // triangles with SDL's built-in blend modes, clip rectangles and render targets.
 //
 // Pictures are uploaded on first draw and again when their pixels change; each
-// renderer that draws a picture keeps its own upload of it. The software
-// surface uploads each picture as it is made (decoded, or a label's text
-// laid out) instead: not in the middle of the frame that first shows it.
+// renderer that draws a picture keeps its own upload of it. A software
+// surface that has drawn a frame uploads each picture made after that as it
+// is made (decoded, or a label's text laid out) instead: not in the middle of
+// the frame that first shows it.
 //
 // Where the software renderer draws on pixels it can reach (the main output
 // of a surface) it blends translucent fills and a picture's plain copies

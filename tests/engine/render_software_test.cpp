@@ -422,14 +422,19 @@ TEST_F(SoftwareDrawing, DrawingAgainOnlyWhatChangedGivesThePictureDrawnWhole) {
     (void)above;
 }
 
-// The software surface uploads a picture as it is made, so the frame that
-// first draws it uploads nothing; once the surface is gone, pictures made
-// are left alone.
+// A software surface that shows frames uploads a picture as it is made, so
+// the frame that first draws it uploads nothing; one that has drawn no frame
+// (render textures' spare) does not, nor one that is gone.
 TEST_F(SoftwareDrawing, APictureIsUploadedWhenMadeNotWhenFirstDrawn) {
+    Texture2D* early = shadedPicture(8, 8);
+    EXPECT_EQ(early->backendHandle, nullptr) << "made before the surface drew a frame";
+    Scene* scene = Scene::create();
+    surface_->beginFrame(kBackground);
+    scene->visit(*surface_, AffineTransform::identity(), true);
+    surface_->endFrame();
     const std::size_t before = surface_->getUploads();
     Texture2D* picture = shadedPicture(30, 20);
     EXPECT_EQ(surface_->getUploads(), before + 1);
-    Scene* scene = Scene::create();
     placeSprite(scene, picture, {100, 100});
     surface_->beginFrame(kBackground);
     scene->visit(*surface_, AffineTransform::identity(), true);
