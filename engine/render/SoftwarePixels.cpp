@@ -296,12 +296,12 @@ int pairVectors(const uint32_t* above, const uint32_t* below, unsigned upper, un
 }
 
 int scaledVectors(const uint16_t* pairs, const int* columnTexel, const uint32_t* columnWeights, uint32_t* to, int wide,
-                  unsigned alphaWeight, const unsigned* mods, uint32_t* into) {
+                  unsigned alphaWeight, const unsigned* mods) {
 #if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods, into);
+    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
 #endif
 #if defined(__SSE2__)
-    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods, into);
+    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
 #else
     return 0;
 #endif
@@ -357,11 +357,8 @@ void blendCopy(const ConstBlock& source, const Block& target, AlphaWeight weight
     }
 }
 
-namespace {
-
-// blendScaled, or with `blend` false the scaled pixels written as they are.
-void scaleOnto(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target, bool blend,
-               AlphaWeight weight, const Color4B* modulate) {
+void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
+                 AlphaWeight weight, const Color4B* modulate) {
     if (target.wide <= 0 || target.high <= 0) return;
     const unsigned alphaWeight = weight == AlphaWeight::Of256 ? 256 : 255;
     const unsigned mods[4] = {modulate ? modulate->b : 255u, modulate ? modulate->g : 255u,
@@ -418,8 +415,8 @@ void scaleOnto(const ConstBlock& source, int wide, int high, int fromX, int from
         uint32_t* to = target.first + std::ptrdiff_t(y) * target.pitch;
         // Then the two texels of a column weighed, in full precision, as
         // SDL's scaler does on this processor.
-        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), blend ? to : nullptr, target.wide,
-                              alphaWeight, modulate ? mods : nullptr, to);
+        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), to, target.wide, alphaWeight,
+                              modulate ? mods : nullptr);
         for (; x < target.wide; ++x) {
             const uint32_t weights = columnWeights[std::size_t(x)];
             const unsigned before = weights & 0xFFFF, after = weights >> 16;
@@ -428,21 +425,12 @@ void scaleOnto(const ConstBlock& source, int wide, int high, int fromX, int from
             for (int k = 0; k < 4; ++k)
                 pixel |= ((unsigned(pair[2 * k]) * before + unsigned(pair[2 * k + 1]) * after) >> (2 * kFractionBits))
                          << (8 * k);
-            to[x] = !blend ? pixel : modulate ? modulatedPixel(pixel, to[x], mods) : copyPixel(pixel, to[x], alphaWeight);
+            to[x] = modulate ? modulatedPixel(pixel, to[x], mods) : copyPixel(pixel, to[x], alphaWeight);
         }
     }
 }
 
-} // namespace
 
-void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
-                 AlphaWeight weight, const Color4B* modulate) {
-    scaleOnto(source, wide, high, fromX, fromY, target, true, weight, modulate);
-}
-
-void scale(const ConstBlock& source, const Block& target) {
-    scaleOnto(source, target.wide, target.high, 0, 0, target, false, AlphaWeight::Of255, nullptr);
-}
 
 void solidFill(const Block& target, uint32_t pixel) {
     for (int y = 0; y < target.high; ++y) {
@@ -530,10 +518,6 @@ bool scalesAsSdl(AlphaWeight weight, const Color4B* mods) {
         if (!blended) return false;
         if (!mods) {
             blendCopy({scaled.data(), c.wide, c.wide, c.high}, {sdl.data(), c.wide, c.wide, c.high}, weight);
-            // Scaled alone, as well.
-            std::vector<uint32_t> alone(scaled.size());
-            scale({picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh}, {alone.data(), c.wide, c.wide, c.high});
-            if (alone != scaled) return false;
         }
         // All of it, then a part away from its corner into the same place.
         const ConstBlock texels{picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh};

@@ -59,10 +59,6 @@ void useNarrowLoops(bool narrow);
 void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
                  AlphaWeight weight, const Color4B* modulate = nullptr);
 
-// `source` scaled to the size of `target` into it, as SDL scales with
-// smoothing.
-void scale(const ConstBlock& source, const Block& target);
-
 // `pixel` into every pixel of `target`, as SDL fills a rectangle without
 // blending.
 void solidFill(const Block& target, uint32_t pixel);

@@ -57,10 +57,9 @@ inline int copyRow(const uint32_t* from, uint32_t* to, int wide, unsigned alphaW
 // vertically weighed texels (`pairs`, 8 lanes each, at `columnTexel`) and the
 // two columns' weights (`columnWeights`), blended over `to`: as SDL blends a
 // picture of its own alpha, or with `mods` (per channel, blue first)
-// multiplied in as SDL blends a picture with a colour and alpha multiplied in;
-// with `to` null, written into `into` as they are.
+// multiplied in as SDL blends a picture with a colour and alpha multiplied in.
 inline int scaledRow(const uint16_t* pairs, const int* columnTexel, const uint32_t* columnWeights, uint32_t* to,
-                     int wide, unsigned alphaWeight, const unsigned* mods, uint32_t* into) {
+                     int wide, unsigned alphaWeight, const unsigned* mods) {
     const L::V zero = L::zero(), full = L::set16(255), reciprocal = L::set16(short(kDiv255));
     const L::V colourLanes = L::pixel16(-1, -1, -1, 0);
     const L::V alphaLane = L::pixel16(0, 0, 0, short(alphaWeight));
@@ -69,7 +68,7 @@ inline int scaledRow(const uint16_t* pairs, const int* columnTexel, const uint32
     int x = 0;
     for (; x + L::kSampled <= wide; x += L::kSampled) {
         L::V s = L::sample(pairs, columnTexel + x, columnWeights + x);
-        if (mods && to) {
+        if (mods) {
             // Colour and alpha multiplied in, the colour then by its alpha,
             // and what is under it kept by what that leaves.
             s = div255(L::mullo(s, modLanes));
@@ -78,10 +77,6 @@ inline int scaledRow(const uint16_t* pairs, const int* columnTexel, const uint32
             s = L::select(colourLanes, div255(L::mullo(s, a)), s);
             const L::V d = L::loadSampled(to + x);
             L::storeSampled(to + x, L::add(s, div255(L::mullo(d, L::sub(full, a)))));
-            continue;
-        }
-        if (!to) {
-            L::storeSampled(into + x, s);
             continue;
         }
         const L::V a = L::alphaOf(s);

@@ -1,7 +1,10 @@
-// The software renderer's own pixel loops against SDL's: a translucent fill, a
-// picture's plain copy and a picture kept scaled come out to the bit as SDL
-// draws them, over every alpha and over pixels of every sort, and a picture's
-// pixels made straight for SDL premultiply back to the picture.
+// The software renderer's own pixel loops against SDL's: translucent and solid
+// fills, a picture's plain, tinted and scaled copies come out to the bit as
+// SDL draws them, over every alpha and over pixels of every sort, and a
+// picture's pixels made straight for SDL premultiply back to the picture. On
+// its surface the renderer draws what SDL draws into a render texture, frame
+// after frame, and drawing again only what changed gives the picture drawn
+// whole.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -173,11 +176,6 @@ TEST_P(SoftwarePixels, ScaledPicturesAreSdlsToTheBit) {
         } else {
             software_pixels::blendCopy({scaled.data() + c.fromY * c.wide + c.fromX, c.wide, shownWide, shownHigh},
                                        {sdl.data(), shownWide, shownWide, shownHigh}, match.weight);
-            // Scaled alone (a picture kept scaled), too.
-            std::vector<uint32_t> alone(scaled.size());
-            software_pixels::scale({picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh},
-                                   {alone.data(), c.wide, c.wide, c.high});
-            EXPECT_EQ(differing(alone, scaled), 0u) << c.texelsWide << " x " << c.texelsHigh << " scaled alone";
         }
         SDL_FreeSurface(from);
         SDL_FreeSurface(to);
@@ -219,8 +217,8 @@ TEST_P(SoftwarePixels, StraightPixelsPremultiplyBackToThePicture) {
 namespace {
 
 // The same scene drawn on the software renderer's surface (where it blends
-// and keeps scaled pictures itself) and into a render texture (where SDL does
-// all of it), frame after frame.
+// and scales pictures itself) and into a render texture (where SDL does all
+// of it).
 class SoftwareDrawing : public render_test::RenderTest {
 protected:
     void SetUp() override {
@@ -264,7 +262,7 @@ Texture2D* shadedPicture(int wide, int high) {
 
 } // namespace
 
-TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsAFrameAfterTheFirstAndEveryFrameAfter) {
+TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsInARenderTexture) {
     Random::seed(3);
     Scene* scene = Scene::create();
     Texture2D* picture = shadedPicture(60, 40);
