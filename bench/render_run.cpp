@@ -100,7 +100,7 @@ struct Contender {
     std::vector<double> startedAt;  // seconds of the monotonic clock
     std::vector<unsigned> frameOf;
     std::vector<std::size_t> uploads;  // pictures uploaded in the frame
-    std::vector<std::size_t> triangles, drawCalls;
+    std::vector<std::size_t> triangles, drawCalls, redrawn;  // redrawn: output pixels drawn again
     std::size_t mostTriangles = 0;
     std::vector<std::string> pictures;  // written to the shots folder
     std::vector<double> saveMs;         // reading each back and writing it
@@ -158,7 +158,8 @@ void reportTimes(const Contender& c, const std::vector<double>& ms, const char* 
 }
 
 // The `count` busiest frames of `ms`, busiest first, with what they drew.
-void reportWorst(const Contender& c, const std::vector<double>& ms, const char* clock, unsigned count) {
+void reportWorst(const Contender& c, const std::vector<double>& ms, const char* clock, unsigned count,
+                 double outputPixels) {
     std::vector<std::size_t> order(ms.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     count = unsigned(std::min<std::size_t>(count, order.size()));
@@ -169,21 +170,28 @@ void reportWorst(const Contender& c, const std::vector<double>& ms, const char* 
         std::printf("      %-5s %6.2f ms  frame %5u  (wall %6.2f, cpu %6.2f, from %.6f s)", clock, ms[i],
                     c.frameOf[i], c.ms[i], c.cpuMs[i], c.startedAt[i]);
         if (i < c.uploads.size())
-            std::printf("  uploads %zu, triangles %zu, draw calls %zu", c.uploads[i], c.triangles[i],
-                        c.drawCalls[i]);
+            std::printf("  uploads %zu, triangles %zu, draw calls %zu, %.0f %% drawn again", c.uploads[i],
+                        c.triangles[i], c.drawCalls[i], 100.0 * double(c.redrawn[i]) / outputPixels);
         std::printf("\n");
     }
 }
 
-void report(const Contender& c, unsigned worst) {
+void report(const Contender& c, unsigned worst, double outputPixels) {
     if (c.ms.empty()) return;
     std::printf("  %s: %zu frames, most triangles %zu\n", c.name.c_str(), c.ms.size(), c.mostTriangles);
     reportTimes(c, c.ms, "wall");
     reportTimes(c, c.cpuMs, "cpu");
+    if (!c.redrawn.empty()) {
+        std::vector<std::size_t> sorted = c.redrawn;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("    drawn again: median %.0f %% of the picture, p95 %.0f %%\n",
+                    100.0 * double(sorted[sorted.size() / 2]) / outputPixels,
+                    100.0 * double(sorted[sorted.size() * 95 / 100]) / outputPixels);
+    }
     if (worst > 0) {
         std::printf("    the busiest frames:\n");
-        reportWorst(c, c.ms, "wall", worst);
-        reportWorst(c, c.cpuMs, "cpu", worst);
+        reportWorst(c, c.ms, "wall", worst, outputPixels);
+        reportWorst(c, c.cpuMs, "cpu", worst, outputPixels);
     }
     if (!c.saveMs.empty()) {
         std::vector<double> sorted = c.saveMs;
@@ -244,6 +252,7 @@ int main(int argc, char** argv) {
                 c.uploads.push_back(sdl->getUploadsThisFrame());
                 c.triangles.push_back(sdl->getTriangles());
                 c.drawCalls.push_back(sdl->getDrawCalls());
+                c.redrawn.push_back(sdl->getRedrawnPixels());
             }
         }
         if (run.frames() % o.compare != 0) continue;
@@ -285,7 +294,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("render run: seed 7, %u frames at %dx%d, every %u drawn\n", run.frames(), o.width, o.height, o.every);
-    for (const Contender& c : contenders) report(c, o.worst);
+    for (const Contender& c : contenders) report(c, o.worst, double(o.width) * o.height);
     if (compared > 0)
         std::printf("  pictures compared: %zu; most pixels differing by more than %d in a channel: %zu of %d "
                     "(%.3f %%); largest channel difference %d\n",

@@ -78,6 +78,10 @@ void pixels(benchmark::State& state, ve::PixelRenderer::Kind kind) {
         state.SkipWithError("this renderer cannot be made here");
         return;
     }
+    // Every frame drawn whole: what drawing the sprites costs, not what a
+    // frame that changes nothing costs (the software surface draws nothing
+    // again then).
+    surface->setRedrawsOnlyChanges(false);
     ve::Scene* s = scene(look);
     frames(state, *surface, s);
     s->release();

@@ -40,14 +40,6 @@ uint8_t premultiplied(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a
 // float rounding where their corners become a centre and a size.
 constexpr float kSoftwareCentreMargin = 1.0f / 4096.0f;
 
-// A scaled copy is made when a picture is drawn at a size for the second time
-// running, and freed when it has not been drawn for this many frames.
-constexpr uint32_t kScaledCopyFrames = 120;
-// Pixels drawn below which a picture is scaled every time it is drawn.
-constexpr int kScaledCopyLeast = 32 * 32;
-
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
@@ -65,14 +57,6 @@ software_pixels::ConstBlock within(const software_pixels::ConstBlock& pixels, in
 
 } // namespace
 
-// A picture's rectangle scaled to the size it is drawn at.
-struct SdlRenderer::Scaled {
-    SDL_Rect source{};
-    int wide = 0, high = 0;         // zero: a free slot
-    uint32_t usedAt = 0;            // frame
-    std::vector<uint32_t> pixels;  // wide × high device pixels, rows packed; none until asked for again
-};
-
 // A picture's uploads, one per renderer that drew it, chained from the
 // picture's backend handle.
 struct SdlRenderer::Upload {
@@ -87,17 +71,11 @@ struct SdlRenderer::Upload {
         uint32_t colour = 0;
         SDL_Texture* sdl = nullptr;
     } tinted[kTintedCopies];
-    // Copies scaled to sizes drawn at frame after frame, and sizes asked for
-    // once so far (no pixels yet); software renderer.
-    Scaled scaled[kScaledCopies];
     void freeTinted() {
         for (Tinted& t : tinted) {
             if (t.sdl) SDL_DestroyTexture(t.sdl);
             t = {};
         }
-    }
-    void freeScaled() {
-        for (Scaled& s : scaled) s = {};
     }
 };
 
@@ -121,6 +99,27 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRenderer::~SdlRenderer() { destroyRenderer(); }
 
+namespace {
+
+// The renderers that upload pictures as they are made.
+std::vector<SdlRenderer*>& eagerRenderers() {
+    static std::vector<SdlRenderer*> renderers;
+    return renderers;
+}
+
+} // namespace
+
+void SdlRenderer::uploadWhenMade() {
+    std::vector<SdlRenderer*>& eager = eagerRenderers();
+    if (std::find(eager.begin(), eager.end(), this) == eager.end()) eager.push_back(this);
+    Texture2D::whenMade = &SdlRenderer::uploadToEveryEager;
+}
+
+void SdlRenderer::uploadToEveryEager(Texture2D* texture) {
+    for (SdlRenderer* r : eagerRenderers())
+        if (r->renderer_) r->textureFor(texture);
+}
+
 void SdlRenderer::unlink(Upload* upload) {
     Texture2D* texture = upload->texture;
     for (Upload** link = reinterpret_cast<Upload**>(&texture->backendHandle); *link; link = &(*link)->next) {
@@ -132,6 +131,9 @@ void SdlRenderer::unlink(Upload* upload) {
 }
 
 void SdlRenderer::destroyRenderer() {
+    std::vector<SdlRenderer*>& eager = eagerRenderers();
+    eager.erase(std::remove(eager.begin(), eager.end(), this), eager.end());
+    if (eager.empty() && Texture2D::whenMade == &SdlRenderer::uploadToEveryEager) Texture2D::whenMade = nullptr;
     for (Upload* u : uploads_) {
         unlink(u);
         u->freeTinted();
@@ -203,7 +205,6 @@ void* SdlRenderer::textureFor(Texture2D* texture) {
         texture->backendFree = &SdlRenderer::freeUploads;
     }
     upload->freeTinted();
-    upload->freeScaled();
     fill(upload->sdl, texture, Color4B(255, 255, 255, 255));
     upload->generation = texture->generation;
     ++uploadCount_;
@@ -281,13 +282,6 @@ Size SdlRenderer::outputPixelSize() const {
 void SdlRenderer::backendBeginFrame(Color4B clearColor) {
     if (!drawsTheClear()) backendClear(clearColor);
     uploadsAtFrameStart_ = uploadCount_;
-    if (++frame_ % 64 == 0) freeUnusedScaledCopies();
-}
-
-void SdlRenderer::freeUnusedScaledCopies() {
-    for (Upload* u : uploads_)
-        for (Scaled& s : u->scaled)
-            if (s.wide > 0 && frame_ - s.usedAt > kScaledCopyFrames) s = {};
 }
 
 void SdlRenderer::backendClear(Color4B c) {
@@ -407,13 +401,12 @@ void SdlRenderer::drawAsRectangles(void* sdlTexture, Texture2D* texture, int mod
         }
         const SDL_Rect source = sourceOf(shape, tw, th);
         if (source.w <= 0 || source.h <= 0) continue;
-        const bool white = c == Color4B(255, 255, 255, 255);
         const bool tinted = drawnTinted(shape, source);
         const int flip = (shape.flipX ? SDL_FLIP_HORIZONTAL : 0) | (shape.flipY ? SDL_FLIP_VERTICAL : 0);
         if (shape.kind == quad_shape::Shape::Kind::AxisAligned) {
             const SDL_Rect r = areaOf(shape);
             if (r.w <= 0 || r.h <= 0) continue;
-            if (flip == 0 && (white || tinted) && copyDirectly(texture, t, source, r, c, mode)) continue;
+            if (flip == 0 && copyDirectly(texture, t, source, r, c, tinted, mode)) continue;
             SDL_Texture* drawn = tinted ? static_cast<SDL_Texture*>(tintedFor(texture, c, mode)) : t;
             if (drawn == t) {
                 SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -452,7 +445,7 @@ bool SdlRenderer::drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, con
                                         const PixelRect* clip) {
     if (!software_ || indexCount % 6 != 0) return false;
     const std::optional<PixelRect> drawnClip = clip ? std::optional<PixelRect>(*clip) : std::nullopt;
-    const std::optional<PixelRect> kept = clip_;
+    const std::optional<PixelRect> current = clip_;
     clip_ = drawnClip;
     bool alike = true;
     for (std::size_t i = 0; i < indexCount && alike; i += 6) {
@@ -463,22 +456,28 @@ bool SdlRenderer::drawsAlikeWhereverCut(Texture2D* texture, BlendMode blend, con
             const SDL_Rect source = sourceOf(shape, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
             const SDL_Rect area = areaOf(shape);
             const bool scaled = source.w != area.w || source.h != area.h;
-            const bool ours = kSdlBlend[std::size_t(blend)] == SDL_BLENDMODE_BLEND &&
-                              (shape.color == Color4B(255, 255, 255, 255) || drawnTinted(shape, source)) &&
-                              software_pixels::sdlMatch().copies;
+            const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
+            const bool modulated = !(shape.color == Color4B(255, 255, 255, 255)) && !drawnTinted(shape, source);
+            const bool ours = kSdlBlend[std::size_t(blend)] == SDL_BLENDMODE_BLEND && match.copies &&
+                              (modulated ? match.modulatedScaledCopies : match.scaledCopies);
             alike = !shape.flipX && !shape.flipY && (!scaled || (ours && !scaledByWhatShows(area)));
         }
     }
-    clip_ = kept;
+    clip_ = current;
     return alike;
 }
 
 void SdlRenderer::fillRectangle(const SDL_Rect& area, Color4B colour, int mode) {
     SDL_Rect shown;
-    const bool ours = mode == SDL_BLENDMODE_BLEND && software_pixels::sdlMatch().fills;
+    const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
+    const bool ours = (mode == SDL_BLENDMODE_BLEND && match.fills) || (mode == SDL_BLENDMODE_NONE && match.solidFills);
     SDL_Surface* surface = ours ? reachable(area, shown) : nullptr;
     if (surface) {
-        if (shown.w > 0 && shown.h > 0) software_pixels::blendFill(blockOf(surface, shown), colour);
+        if (shown.w <= 0 || shown.h <= 0) return;
+        if (mode == SDL_BLENDMODE_NONE)
+            software_pixels::solidFill(blockOf(surface, shown), software_pixels::devicePixel(colour));
+        else
+            software_pixels::blendFill(blockOf(surface, shown), colour);
         return;
     }
     // An opaque colour over Normal blending was made a plain fill already.
@@ -502,7 +501,7 @@ SDL_Surface* SdlRenderer::reachable(const SDL_Rect& area, SDL_Rect& shown) {
 }
 
 bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_Rect& source, const SDL_Rect& area,
-                               Color4B colour, int mode) {
+                               Color4B colour, bool tinted, int mode) {
     auto* t = static_cast<SDL_Texture*>(sdlTexture);
     SDL_Surface* surface = onMainOutput_ ? directSurface() : nullptr;
     const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
@@ -512,6 +511,7 @@ bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_R
     const bool white = colour == Color4B(255, 255, 255, 255);
     SDL_Rect shown;
     if (source.w == area.w && source.h == area.h) {
+        if (!white && !tinted) return false;
         reachable(area, shown);
         if (shown.w <= 0 || shown.h <= 0) return true;
         const software_pixels::ConstBlock pixels = lockPixels(t);
@@ -526,26 +526,17 @@ bool SdlRenderer::copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_R
     // SDL scales a picture that the clip alone cuts by what shows of it:
     // that SDL draws.
     if (scaledByWhatShows(area)) return false;
-    // SDL scales a tinted picture's tinted upload.
-    SDL_Texture* from = white ? t : static_cast<SDL_Texture*>(tintedFor(texture, colour, mode));
-    const Scaled* kept = white ? scaledCopy(t, upload, source, area.w, area.h) : nullptr;
-    if (!kept && !match.scaledCopies) {
-        stretched_.resize(std::size_t(area.w) * area.h);
-        if (!stretch(from, source, area.w, area.h, stretched_.data())) return false;
-    }
+    // A picture shrunk with a colour multiplied in SDL scales, then blends
+    // with the colour; a tinted picture's tinted upload it scales.
+    const bool modulated = !white && !tinted;
+    if (!(modulated ? match.modulatedScaledCopies : match.scaledCopies)) return false;
+    SDL_Texture* from = white || modulated ? t : static_cast<SDL_Texture*>(tintedFor(texture, colour, mode));
     reachable(area, shown);
     if (shown.w <= 0 || shown.h <= 0) return true;
-    const int fromX = shown.x - area.x, fromY = shown.y - area.y;
-    if (kept || !match.scaledCopies) {
-        const uint32_t* scaled = kept ? kept->pixels.data() : stretched_.data();
-        software_pixels::blendCopy({scaled + std::ptrdiff_t(fromY) * area.w + fromX, area.w, shown.w, shown.h},
-                                   blockOf(surface, shown), match.weight);
-        return true;
-    }
     const software_pixels::ConstBlock pixels = lockPixels(from);
     if (!pixels.first) return false;
-    software_pixels::blendScaled(within(pixels, source.x, source.y, source), area.w, area.h, fromX, fromY,
-                                 blockOf(surface, shown), match.weight);
+    software_pixels::blendScaled(within(pixels, source.x, source.y, source), area.w, area.h, shown.x - area.x,
+                                 shown.y - area.y, blockOf(surface, shown), match.weight, modulated ? &colour : nullptr);
     SDL_UnlockTexture(from);
     return true;
 }
@@ -557,47 +548,6 @@ software_pixels::ConstBlock SdlRenderer::lockPixels(void* sdlTexture) {
     SDL_QueryTexture(t, nullptr, nullptr, &wide, &high);
     if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return {};
     return {static_cast<const uint32_t*>(pixels), pitch / 4, wide, high};
-}
-
-bool SdlRenderer::stretch(void* sdlTexture, const SDL_Rect& source, int wide, int high, uint32_t* into) {
-    const software_pixels::ConstBlock pixels = lockPixels(sdlTexture);
-    if (!pixels.first) return false;
-    // The very scaling SDL does before it blends a scaled picture.
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.first), pixels.wide,
-                                                           pixels.high, 32, pixels.pitch * 4, kDeviceFormat);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(into, wide, high, 32, wide * 4, kDeviceFormat);
-    const bool scaled = from && to && SDL_SoftStretchLinear(from, &source, to, nullptr) == 0;
-    SDL_FreeSurface(from);
-    SDL_FreeSurface(to);
-    SDL_UnlockTexture(static_cast<SDL_Texture*>(sdlTexture));
-    return scaled;
-}
-
-const SdlRenderer::Scaled* SdlRenderer::scaledCopy(void* sdlTexture, Upload* upload, const SDL_Rect& source, int wide,
-                                                   int high) {
-    // Small pictures are scaled about as fast as they are copied.
-    if (wide * high < kScaledCopyLeast) return nullptr;
-    Scaled* slot = nullptr;
-    for (Scaled& s : upload->scaled)
-        if (s.wide == wide && s.high == high && sameRect(s.source, source)) slot = &s;
-    if (slot && !slot->pixels.empty()) {
-        slot->usedAt = frame_;
-        return slot;
-    }
-    if (!slot) {
-        // A size asked for once; a picture growing into place is scaled by
-        // SDL as it goes, never kept.
-        Scaled* oldest = &upload->scaled[0];
-        for (Scaled& s : upload->scaled)
-            if (s.usedAt < oldest->usedAt) oldest = &s;
-        *oldest = {source, wide, high, frame_, {}};
-        return nullptr;
-    }
-    slot->pixels.resize(std::size_t(wide) * high);
-    slot->usedAt = frame_;
-    if (stretch(sdlTexture, source, wide, high, slot->pixels.data())) return slot;
-    *slot = {};
-    return nullptr;
 }
 
 void SdlRenderer::backendSetClip(const PixelRect* clip) {
@@ -719,7 +669,12 @@ SurfaceRenderer::~SurfaceRenderer() {
 int SurfaceRenderer::getPixelsWide() const { return surface_->w; }
 int SurfaceRenderer::getPixelsHigh() const { return surface_->h; }
 
-void SurfaceRenderer::backendEndFrame() { SDL_RenderFlush(sdl()); }
+void SurfaceRenderer::backendEndFrame() {
+    SDL_RenderFlush(sdl());
+    // A surface that shows frames (not one that only ever draws render
+    // textures) has the pictures made from now on ready before they show.
+    uploadWhenMade();
+}
 
 void SurfaceRenderer::readPixelsInto(std::vector<uint8_t>& rgba) const {
     SDL_RenderFlush(sdl());

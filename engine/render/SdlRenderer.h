@@ -7,13 +7,15 @@
 // triangles with SDL's built-in blend modes, clip rectangles and render targets.
 //
 // Pictures are uploaded on first draw and again when their pixels change; each
-// renderer that draws a picture keeps its own upload of it.
+// renderer that draws a picture keeps its own upload of it. A software
+// surface that has drawn a frame uploads each picture made after that as it
+// is made (decoded, or a label's text laid out) instead: not in the middle of
+// the frame that first shows it.
 //
 // Where the software renderer draws on pixels it can reach (the main output
-// of a surface) it blends translucent fills and a picture's plain copies
-// itself, to the bit as SDL does but several pixels at a time, and keeps a
-// picture drawn at the same other size frame after frame scaled once (as SDL
-// scales it) rather than scaling it again every frame.
+// of a surface) it blends translucent fills and a picture's copies, plain,
+// tinted and scaled, itself: to the bit as SDL does but several pixels at a
+// time.
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +50,8 @@ protected:
     // Frees every upload and the SDL renderer; subclasses call it before they
     // free what the renderer draws on. Safe to call twice.
     void destroyRenderer();
+    // From now on each picture made is uploaded at once (Texture2D::whenMade).
+    void uploadWhenMade();
 
     // The pixels the software renderer draws the main output on, where this
     // backend may write them itself; null where it may not (a window).
@@ -68,7 +72,6 @@ protected:
 private:
     struct Upload;
     struct Target;
-    struct Scaled;
     // The software renderer's triangles are slow next to its rectangle fills
     // and copies: quads that are rectangles on screen (turned or not) go as
     // those, the rest as triangles, in the order drawn. (SDL's own shortcut
@@ -80,26 +83,18 @@ private:
                        std::size_t indexCount);
     // A solid rectangle in `mode`, `colour` straight.
     void fillRectangle(const SDL_Rect& area, Color4B colour, int mode);
-    // `source` of a picture without flips or turns, `colour` multiplied in as
-    // a tinted upload has it, onto `area` in `mode`; true when drawn here
-    // rather than by SDL.
+    // `source` of a picture without flips or turns onto `area` in `mode`,
+    // `colour` multiplied in as a tinted upload has it where `tinted`, else
+    // as SDL multiplies it in; true when drawn here rather than by SDL.
     bool copyDirectly(Texture2D* texture, void* sdlTexture, const SDL_Rect& source, const SDL_Rect& area,
-                      Color4B colour, int mode);
+                      Color4B colour, bool tinted, int mode);
     // The pixels of a picture on the SDL side, locked (unlock with
     // SDL_UnlockTexture); none where they cannot be reached.
     static software_pixels::ConstBlock lockPixels(void* sdlTexture);
-    // The picture's `source` scaled to `wide` × `high` into `into` (packed
-    // rows), as SDL scales it.
-    bool stretch(void* sdlTexture, const SDL_Rect& source, int wide, int high, uint32_t* into);
     // The pixels this backend may write itself, with the renderer's pending
     // work done, and the part of `area` that shows on them; null when it may
     // not write them.
     SDL_Surface* reachable(const SDL_Rect& area, SDL_Rect& shown);
-    // The picture's `source` scaled to `wide` × `high` as SDL scales it, kept
-    // while it is drawn so frame after frame; null the first time, and for
-    // small pictures.
-    const Scaled* scaledCopy(void* sdlTexture, Upload* upload, const SDL_Rect& source, int wide, int high);
-    void freeUnusedScaledCopies();
     // The draws' clip within the damage: where they may write.
     std::optional<PixelRect> writableClip() const;
     void applyClip();
@@ -114,8 +109,8 @@ private:
     // The picture with `colour` multiplied in, drawn in `mode` (software renderer).
     void* tintedFor(Texture2D* texture, Color4B colour, int mode);
     static constexpr int kTintedCopies = 2;
-    static constexpr int kScaledCopies = 4;
     static void freeUploads(void* first);
+    static void uploadToEveryEager(Texture2D* texture);
     static void unlink(Upload* upload);
     static void freeTarget(void* target);
     void* textureFor(Texture2D* texture);
@@ -127,13 +122,11 @@ private:
     bool onMainOutput_ = true;  // no render target set
     std::optional<PixelRect> clip_;    // the draws' own
     std::optional<PixelRect> damage_;  // where the picture is drawn again
-    uint32_t frame_ = 0;
     std::size_t uploadCount_ = 0, uploadsAtFrameStart_ = 0, tintedCount_ = 0;
     std::vector<uint16_t> run_;  // triangles waiting between rectangles
     std::unordered_set<Upload*> uploads_;
     std::unordered_set<Target*> targets_;
-    std::vector<uint32_t> scratch_;    // an upload on its way (renderers whose pictures cannot be written in place)
-    std::vector<uint32_t> stretched_;  // a picture scaled for one copy
+    std::vector<uint32_t> scratch_;  // an upload on its way (renderers whose pictures cannot be written in place)
 };
 
 // A renderer whose picture can be read back: headless drawing and screenshots.

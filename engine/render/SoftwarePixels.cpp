@@ -83,6 +83,19 @@ inline void texelAt(const Axis& a, int texels, int pixels, int i, int& index, in
     }
 }
 
+// SDL's blend of a picture with a colour and alpha multiplied in (`mods`,
+// blue first): those multiplied in, the colour then by the alpha, and what is
+// under it kept by what that leaves.
+uint32_t modulatedPixel(uint32_t s, uint32_t d, const unsigned mods[4]) {
+    const unsigned a = div255((s >> 24) * mods[3]);
+    uint32_t out = 0;
+    for (int shift = 0, k = 0; shift < 24; shift += 8, ++k) {
+        const unsigned c = div255(div255(((s >> shift) & 0xFF) * mods[k]) * a);
+        out |= (c + div255((255 - a) * ((d >> shift) & 0xFF))) << shift;
+    }
+    return out | (a + div255((255 - a) * (d >> 24))) << 24;
+}
+
 // (c × 255 + a / 2) / a, at most 255: a premultiplied channel made straight.
 const std::array<std::array<uint8_t, 256>, 256>& straightTable() {
     static const auto table = [] {
@@ -102,33 +115,48 @@ const std::array<std::array<uint8_t, 256>, 256>& straightTable() {
 #if defined(__SSE2__)
 // The vector loops, four pixels at a time with SSE2 (every x86-64) and eight
 // with AVX2 where the processor has it. The same integer arithmetic either way.
+//
+// The lanes' operations both widths spell alike but for the prefix (_mm,
+// _mm256) and the whole-register suffix (si128, si256). Unpacking and packing
+// go by 128-bit halves alike, so pixels come back where they were.
+#define VELVO_COMMON_LANES(P, S)                                                                 \
+    static V load(const uint32_t* p) { return P##_loadu_##S(reinterpret_cast<const V*>(p)); }   \
+    static void store(uint32_t* p, V v) { P##_storeu_##S(reinterpret_cast<V*>(p), v); }         \
+    static V zero() { return P##_setzero_##S(); }                                               \
+    static V set16(short v) { return P##_set1_epi16(v); }                                       \
+    static V set32(uint32_t v) { return P##_set1_epi32(int(v)); }                               \
+    static V low(V v) { return P##_unpacklo_epi8(v, zero()); }                                  \
+    static V high(V v) { return P##_unpackhi_epi8(v, zero()); }                                 \
+    static V pack(V lowHalf, V highHalf) { return P##_packus_epi16(lowHalf, highHalf); }        \
+    static V mullo(V a, V b) { return P##_mullo_epi16(a, b); }                                  \
+    static V mulhi(V a, V b) { return P##_mulhi_epu16(a, b); }                                  \
+    static V add(V a, V b) { return P##_add_epi16(a, b); }                                      \
+    static V sub(V a, V b) { return P##_sub_epi16(a, b); }                                      \
+    template <int n> static V shr16(V v) { return P##_srli_epi16(v, n); }                       \
+    static V bitAnd(V a, V b) { return P##_and_##S(a, b); }                                     \
+    static V bitOr(V a, V b) { return P##_or_##S(a, b); }                                       \
+    static V equal16(V a, V b) { return P##_cmpeq_epi16(a, b); }                                \
+    static V equal32(V a, V b) { return P##_cmpeq_epi32(a, b); }                                \
+    /* Each pixel's alpha in all four of its 16-bit lanes. */                                   \
+    static V alphaOf(V v) { return P##_shufflehi_epi16(P##_shufflelo_epi16(v, 0xFF), 0xFF); }   \
+    template <int n> static V shr32(V v) { return P##_srli_epi32(v, n); }                       \
+    template <int n> static V shl32(V v) { return P##_slli_epi32(v, n); }                       \
+    static V shr32v(V v, int n) { return P##_srl_epi32(v, _mm_cvtsi32_si128(n)); }              \
+    static V add32(V a, V b) { return P##_add_epi32(a, b); }                                    \
+    static V times255(V v) { return P##_sub_epi32(P##_slli_epi32(v, 8), v); }                  \
+    static V greater32(V a, V b) { return P##_cmpgt_epi32(a, b); }                              \
+    /* Whole-number quotients of 32-bit lanes below 2^24. */                                    \
+    static V quotient(V n, V d) { return P##_cvttps_epi32(P##_div_ps(P##_cvtepi32_ps(n), P##_cvtepi32_ps(d))); }
+
 namespace sse2 {
 struct L {
     using V = __m128i;
     static constexpr int kPixels = 4;
-    static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-    static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
-    static V zero() { return _mm_setzero_si128(); }
-    static V set16(short v) { return _mm_set1_epi16(v); }
-    static V set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    VELVO_COMMON_LANES(_mm, si128)
     // One value per channel of each pixel, blue first, as 16-bit lanes.
     static V pixel16(short b, short g, short r, short a) { return _mm_set_epi16(a, r, g, b, a, r, g, b); }
-    static V low(V v) { return _mm_unpacklo_epi8(v, zero()); }
-    static V high(V v) { return _mm_unpackhi_epi8(v, zero()); }
-    static V pack(V lowHalf, V highHalf) { return _mm_packus_epi16(lowHalf, highHalf); }
-    static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
-    static V mulhi(V a, V b) { return _mm_mulhi_epu16(a, b); }
-    static V add(V a, V b) { return _mm_add_epi16(a, b); }
-    static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
-    template <int n> static V shr16(V v) { return _mm_srli_epi16(v, n); }
-    static V bitAnd(V a, V b) { return _mm_and_si128(a, b); }
-    static V bitOr(V a, V b) { return _mm_or_si128(a, b); }
-    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V select(V mask, V yes, V no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
     static bool allSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
-    // Each pixel's alpha in all four of its 16-bit lanes.
-    static V alphaOf(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
-    static V equal16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     // Scaled pixels, as 16-bit lanes: two at a time.
     static constexpr int kSampled = 2;
     static V sampleOne(const uint16_t* pairs, int texel, uint32_t weights) {
@@ -140,11 +168,12 @@ struct L {
     }
     static V loadSampled(const uint32_t* p) { return low(_mm_loadl_epi64(reinterpret_cast<const V*>(p))); }
     static void storeSampled(uint32_t* p, V v) { _mm_storel_epi64(reinterpret_cast<V*>(p), pack(v, zero())); }
-    // Texels and the next ones, as 16-bit lanes: one texel and its next.
+    // kPaired texels weighed between two rows, and the next ones, into
+    // `pairs`: channel by channel, each texel's beside its next one's.
     static constexpr int kPaired = 1;
-    static V texels(const uint32_t* p) { return low(_mm_loadl_epi64(reinterpret_cast<const V*>(p))); }
-    // Channel by channel, each texel's beside its next one's.
-    static void storePairs(uint16_t* pairs, V v) {
+    static void weighPairs(const uint32_t* above, const uint32_t* below, V upper, V lower, uint16_t* pairs) {
+        const V v = add(mullo(low(_mm_loadl_epi64(reinterpret_cast<const V*>(above))), upper),
+                        mullo(low(_mm_loadl_epi64(reinterpret_cast<const V*>(below))), lower));
         _mm_storeu_si128(reinterpret_cast<V*>(pairs), _mm_unpackhi_epi16(_mm_slli_si128(v, 8), v));
     }
 };
@@ -163,31 +192,12 @@ namespace avx2 {
 struct L {
     using V = __m256i;
     static constexpr int kPixels = 8;
-    static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-    static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
-    static V zero() { return _mm256_setzero_si256(); }
-    static V set16(short v) { return _mm256_set1_epi16(v); }
-    static V set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    VELVO_COMMON_LANES(_mm256, si256)
     static V pixel16(short b, short g, short r, short a) {
         return _mm256_set_epi16(a, r, g, b, a, r, g, b, a, r, g, b, a, r, g, b);
     }
-    // Unpacking and packing go by 128-bit halves alike, so pixels come back
-    // where they were.
-    static V low(V v) { return _mm256_unpacklo_epi8(v, zero()); }
-    static V high(V v) { return _mm256_unpackhi_epi8(v, zero()); }
-    static V pack(V lowHalf, V highHalf) { return _mm256_packus_epi16(lowHalf, highHalf); }
-    static V mullo(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    static V mulhi(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-    static V add(V a, V b) { return _mm256_add_epi16(a, b); }
-    static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
-    template <int n> static V shr16(V v) { return _mm256_srli_epi16(v, n); }
-    static V bitAnd(V a, V b) { return _mm256_and_si256(a, b); }
-    static V bitOr(V a, V b) { return _mm256_or_si256(a, b); }
-    static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V select(V mask, V yes, V no) { return _mm256_blendv_epi8(no, yes, mask); }
     static bool allSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
-    static V alphaOf(V v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
-    static V equal16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     // Scaled pixels, as 16-bit lanes: four at a time, the first two in the
     // low half (as loadSampled has them).
     static constexpr int kSampled = 4;
@@ -212,15 +222,20 @@ struct L {
         const V packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, zero()), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
     }
-    // Two texels and their next ones: 0 1 | 1 2.
-    static constexpr int kPaired = 2;
-    static V texels(const uint32_t* p) {
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 1));
-        return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(first, second));
-    }
-    static void storePairs(uint16_t* pairs, V v) {
-        _mm256_storeu_si256(reinterpret_cast<V*>(pairs), _mm256_unpackhi_epi16(_mm256_slli_si256(v, 8), v));
+    // Four texels: those from the first (0 1 | 2 3) and from the second
+    // (1 2 | 3 4) make the pairs 0 and 2, and 1 and 3.
+    static constexpr int kPaired = 4;
+    static void weighPairs(const uint32_t* above, const uint32_t* below, V upper, V lower, uint16_t* pairs) {
+        auto weighed = [&](int from) {
+            const V a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + from)));
+            const V b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + from)));
+            return add(mullo(a, upper), mullo(b, lower));
+        };
+        const V even = weighed(0), odd = weighed(1);
+        const V evenPairs = _mm256_unpackhi_epi16(_mm256_slli_si256(even, 8), even);
+        const V oddPairs = _mm256_unpackhi_epi16(_mm256_slli_si256(odd, 8), odd);
+        _mm256_storeu_si256(reinterpret_cast<V*>(pairs), _mm256_permute2x128_si256(evenPairs, oddPairs, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<V*>(pairs + 16), _mm256_permute2x128_si256(evenPairs, oddPairs, 0x31));
     }
 };
 #include "engine/render/SoftwarePixelsLoops.h"
@@ -281,12 +296,34 @@ int pairVectors(const uint32_t* above, const uint32_t* below, unsigned upper, un
 }
 
 int scaledVectors(const uint16_t* pairs, const int* columnTexel, const uint32_t* columnWeights, uint32_t* to, int wide,
-                  unsigned alphaWeight) {
+                  unsigned alphaWeight, const unsigned* mods) {
 #if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight);
+    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
 #endif
 #if defined(__SSE2__)
-    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight);
+    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
+#else
+    return 0;
+#endif
+}
+
+int solidVectors(uint32_t* row, int wide, uint32_t pixel) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::solidRow(row, wide, pixel);
+#endif
+#if defined(__SSE2__)
+    return sse2::solidRow(row, wide, pixel);
+#else
+    return 0;
+#endif
+}
+
+int straightVectors(const uint8_t* rgba, uint32_t* to, int wide, bool plain, const unsigned tints[4]) {
+#if defined(VELVO_AVX2_LOOPS)
+    if (wideLoops()) return avx2::straightRow(rgba, to, wide, plain, tints);
+#endif
+#if defined(__SSE2__)
+    return sse2::straightRow(rgba, to, wide, plain, tints);
 #else
     return 0;
 #endif
@@ -321,9 +358,11 @@ void blendCopy(const ConstBlock& source, const Block& target, AlphaWeight weight
 }
 
 void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
-                 AlphaWeight weight) {
+                 AlphaWeight weight, const Color4B* modulate) {
     if (target.wide <= 0 || target.high <= 0) return;
     const unsigned alphaWeight = weight == AlphaWeight::Of256 ? 256 : 255;
+    const unsigned mods[4] = {modulate ? modulate->b : 255u, modulate ? modulate->g : 255u,
+                              modulate ? modulate->r : 255u, modulate ? modulate->a : 255u};
     const Axis across = axisOf(source.wide, wide), down = axisOf(source.high, high);
     const int lastColumn = source.wide - 1;
     // Where each output column samples: the texel before it (a pair of
@@ -376,7 +415,8 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
         uint32_t* to = target.first + std::ptrdiff_t(y) * target.pitch;
         // Then the two texels of a column weighed, in full precision, as
         // SDL's scaler does on this processor.
-        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), to, target.wide, alphaWeight);
+        int x = scaledVectors(pairs.data(), columnTexel.data(), columnWeights.data(), to, target.wide, alphaWeight,
+                              modulate ? mods : nullptr);
         for (; x < target.wide; ++x) {
             const uint32_t weights = columnWeights[std::size_t(x)];
             const unsigned before = weights & 0xFFFF, after = weights >> 16;
@@ -385,18 +425,30 @@ void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fr
             for (int k = 0; k < 4; ++k)
                 pixel |= ((unsigned(pair[2 * k]) * before + unsigned(pair[2 * k + 1]) * after) >> (2 * kFractionBits))
                          << (8 * k);
-            to[x] = copyPixel(pixel, to[x], alphaWeight);
+            to[x] = modulate ? modulatedPixel(pixel, to[x], mods) : copyPixel(pixel, to[x], alphaWeight);
         }
+    }
+}
+
+
+
+void solidFill(const Block& target, uint32_t pixel) {
+    for (int y = 0; y < target.high; ++y) {
+        uint32_t* row = target.first + std::ptrdiff_t(y) * target.pitch;
+        for (int x = solidVectors(row, target.wide, pixel); x < target.wide; ++x) row[x] = pixel;
     }
 }
 
 void straightFromPremultiplied(const uint8_t* rgba, int wide, int high, Color4B tint, const Block& target) {
     const auto& straight = straightTable();
     const bool plain = tint == Color4B(255, 255, 255, 255);
+    const unsigned tints[4] = {tint.b, tint.g, tint.r, tint.a};
     for (int y = 0; y < high; ++y) {
-        const uint8_t* p = rgba + std::ptrdiff_t(y) * wide * 4;
+        const uint8_t* line = rgba + std::ptrdiff_t(y) * wide * 4;
         uint32_t* row = target.first + std::ptrdiff_t(y) * target.pitch;
-        for (int x = 0; x < wide; ++x, p += 4) {
+        const int done = straightVectors(line, row, wide, plain, tints);
+        const uint8_t* p = line + std::ptrdiff_t(done) * 4;
+        for (int x = done; x < wide; ++x, p += 4) {
             const unsigned a = p[3];
             const auto& column = straight[a];
             unsigned r = column[p[0]], g = column[p[1]], b = column[p[2]], alpha = a;
@@ -436,7 +488,7 @@ bool sdlDraws(std::vector<uint32_t>& under, int wide, int high, Draw draw) {
 
 // SDL's scaling (then blendCopy) against blendScaled, up and down, by
 // whole and by odd ratios, the scaled picture whole and in part.
-bool scalesAsSdl(AlphaWeight weight) {
+bool scalesAsSdl(AlphaWeight weight, const Color4B* mods) {
     struct Case {
         int texelsWide, texelsHigh, wide, high;
     };
@@ -449,18 +501,31 @@ bool scalesAsSdl(AlphaWeight weight) {
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), c.wide, c.high, 32, c.wide * 4,
                                                              SDL_PIXELFORMAT_ARGB8888);
         const bool stretched = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
-        SDL_FreeSurface(from);
-        SDL_FreeSurface(to);
-        if (!stretched) return false;
         std::vector<uint32_t> sdl(scaled.size()), ours;
         scatter(sdl, 17);
         ours = sdl;
-        blendCopy({scaled.data(), c.wide, c.wide, c.high}, {sdl.data(), c.wide, c.wide, c.high}, weight);
+        // SDL blends the scaled picture as it blends any: with the colour
+        // and alpha multiplied in, through its general blitter.
+        SDL_Surface* onto = SDL_CreateRGBSurfaceWithFormatFrom(sdl.data(), c.wide, c.high, 32, c.wide * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        bool blended = stretched && onto && SDL_SetSurfaceBlendMode(to, SDL_BLENDMODE_BLEND) == 0;
+        if (blended && mods)
+            blended = SDL_SetSurfaceColorMod(to, mods->r, mods->g, mods->b) == 0 && SDL_SetSurfaceAlphaMod(to, mods->a) == 0;
+        if (blended && mods) blended = SDL_BlitSurface(to, nullptr, onto, nullptr) == 0;
+        SDL_FreeSurface(onto);
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+        if (!blended) return false;
+        if (!mods) {
+            blendCopy({scaled.data(), c.wide, c.wide, c.high}, {sdl.data(), c.wide, c.wide, c.high}, weight);
+        }
         // All of it, then a part away from its corner into the same place.
         const ConstBlock texels{picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh};
-        blendScaled(texels, c.wide, c.high, 0, 0, {ours.data(), c.wide, c.wide / 2, c.high}, weight);
-        blendScaled(texels, c.wide, c.high, c.wide / 2, 1, {ours.data() + c.wide + c.wide / 2, c.wide, c.wide - c.wide / 2, c.high - 1}, weight);
-        blendScaled(texels, c.wide, c.high, c.wide / 2, 0, {ours.data() + c.wide / 2, c.wide, c.wide - c.wide / 2, 1}, weight);
+        blendScaled(texels, c.wide, c.high, 0, 0, {ours.data(), c.wide, c.wide / 2, c.high}, weight, mods);
+        blendScaled(texels, c.wide, c.high, c.wide / 2, 1,
+                    {ours.data() + c.wide + c.wide / 2, c.wide, c.wide - c.wide / 2, c.high - 1}, weight, mods);
+        blendScaled(texels, c.wide, c.high, c.wide / 2, 0, {ours.data() + c.wide / 2, c.wide, c.wide - c.wide / 2, 1},
+                    weight, mods);
         if (ours != sdl) return false;
     }
     return true;
@@ -487,6 +552,16 @@ SdlMatch askSdl() {
     }
     sdl = under;
     if (sdlDraws(sdl, kWide, kHigh, [&](SDL_Renderer* r) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, veil.r, veil.g, veil.b, veil.a);
+            return SDL_RenderFillRect(r, nullptr) == 0;
+        })) {
+        std::vector<uint32_t> ours = under;
+        solidFill({ours.data(), kWide, kWide, kHigh}, devicePixel(veil));
+        match.solidFills = ours == sdl;
+    }
+    sdl = under;
+    if (sdlDraws(sdl, kWide, kHigh, [&](SDL_Renderer* r) {
             SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWide, kHigh);
             const bool copied = t && SDL_UpdateTexture(t, nullptr, picture.data(), kWide * 4) == 0 &&
                                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 &&
@@ -502,7 +577,11 @@ SdlMatch askSdl() {
             match.weight = weight;
         }
     }
-    if (match.copies) match.scaledCopies = scalesAsSdl(match.weight);
+    if (match.copies) {
+        match.scaledCopies = scalesAsSdl(match.weight, nullptr);
+        const Color4B mods(200, 255, 17, 130);
+        match.modulatedScaledCopies = scalesAsSdl(match.weight, &mods);
+    }
     return match;
 }
 

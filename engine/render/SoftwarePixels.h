@@ -41,7 +41,9 @@ void blendCopy(const ConstBlock& source, const Block& target, AlphaWeight weight
 struct SdlMatch {
     bool fills = false;
     bool copies = false;
-    bool scaledCopies = false;  // blendScaled (with copies)
+    bool solidFills = false;
+    bool scaledCopies = false;           // blendScaled (with copies)
+    bool modulatedScaledCopies = false;  // blendScaled with a colour and alpha
     AlphaWeight weight = AlphaWeight::Of255;
 };
 const SdlMatch& sdlMatch();
@@ -51,10 +53,19 @@ void useNarrowLoops(bool narrow);
 
 // `source` scaled to `wide` × `high` as SDL scales with smoothing, and the
 // part of that from (`fromX`, `fromY`) the size of `target` blended over
-// `target` as blendCopy blends: the scaled picture SDL's software renderer
-// blends, without making it first.
+// `target` as blendCopy blends, or with `modulate` (a colour and alpha,
+// null for none) as SDL blends a picture with those multiplied in: the scaled
+// picture SDL's software renderer blends, without making it first.
 void blendScaled(const ConstBlock& source, int wide, int high, int fromX, int fromY, const Block& target,
-                 AlphaWeight weight);
+                 AlphaWeight weight, const Color4B* modulate = nullptr);
+
+// `pixel` into every pixel of `target`, as SDL fills a rectangle without
+// blending.
+void solidFill(const Block& target, uint32_t pixel);
+// A straight-alpha colour as a device pixel.
+constexpr uint32_t devicePixel(Color4B c) {
+    return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
 
 // A picture's device pixels from its premultiplied RGBA8 ones (`rgba`, `wide`
 // × `high`, rows packed), `tint` multiplied in as SDL's blitters multiply a

@@ -23,8 +23,11 @@ Texture2D* Texture2D::createWithPixels(int pixelsWide, int pixelsHigh, std::vect
     texture->height_ = pixelsHigh;
     texture->pixels_ = std::move(rgba);
     texture->autorelease();
+    if (whenMade) whenMade(texture);
     return texture;
 }
+
+void (*Texture2D::whenMade)(Texture2D*) = nullptr;
 
 Size Texture2D::getContentSize() const {
     float scale = Director::getInstance()->getContentScaleFactor();

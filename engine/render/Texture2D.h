@@ -37,6 +37,10 @@ public:
     // Render targets write here through the backend.
     std::vector<uint8_t>& mutablePixels() { ++generation; return pixels_; }
 
+    // Called with each picture as it is made (on the game thread), so that a
+    // backend can upload it before a frame first draws it; null: none.
+    static void (*whenMade)(Texture2D* texture);
+
 protected:
     Texture2D() = default;
     ~Texture2D() override;

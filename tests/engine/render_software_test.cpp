@@ -1,12 +1,16 @@
-// The software renderer's own pixel loops against SDL's: a translucent fill, a
-// picture's plain copy and a picture kept scaled come out to the bit as SDL
-// draws them, over every alpha and over pixels of every sort, and a picture's
-// pixels made straight for SDL premultiply back to the picture.
+// The software renderer's own pixel loops against SDL's: translucent and solid
+// fills, a picture's plain, tinted and scaled copies come out to the bit as
+// SDL draws them, over every alpha and over pixels of every sort, and a
+// picture's pixels made straight for SDL premultiply back to the picture. On
+// its surface the renderer draws what SDL draws into a render texture, frame
+// after frame, and drawing again only what changed gives the picture drawn
+// whole.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,36 +138,57 @@ TEST_P(SoftwarePixels, CopiesOfAPictureOfItsOwnAlphaAreSdlsToTheBit) {
     }
 }
 
+// SDL scales a picture, then blends it as it blends any: plainly, or with a
+// colour and alpha multiplied in (a picture shrunk with a colour).
 TEST_P(SoftwarePixels, ScaledPicturesAreSdlsToTheBit) {
     const software_pixels::SdlMatch& match = software_pixels::sdlMatch();
     ASSERT_TRUE(match.scaledCopies) << "the scaled copies are not this SDL's: SDL scales every picture itself";
+    ASSERT_TRUE(match.modulatedScaledCopies) << "the shrunk tinted copies are not this SDL's: SDL draws them itself";
     // A picture enlarged by an odd ratio and one shrunk, drawn in part (as
     // where it runs off the edge) over pixels of every sort.
     struct Case {
         int texelsWide, texelsHigh, wide, high, fromX, fromY;
+        std::optional<Color4B> mods;
     };
-    const Case cases[] = {{256, 256, 650, 650, 177, 0}, {612, 860, 616, 866, 0, 40}, {120, 120, 115, 116, 3, 3}};
+    const Case cases[] = {{256, 256, 650, 650, 177, 0, {}},
+                          {612, 860, 616, 866, 0, 40, {}},
+                          {120, 120, 115, 116, 3, 3, {}},
+                          {64, 64, 11, 9, 0, 0, Color4B(221, 88, 254, 170)},
+                          {180, 84, 57, 27, 5, 1, Color4B(255, 255, 255, 40)}};
     for (const Case& c : cases) {
         std::vector<uint32_t> picture = noise(c.texelsWide * c.texelsHigh, 41), scaled(std::size_t(c.wide) * c.high);
         for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = (picture[i] & 0x00FFFFFFu) | uint32_t(i * 7 % 256) << 24;
+        const int shownWide = c.wide - c.fromX, shownHigh = c.high - c.fromY;
+        std::vector<uint32_t> sdl = noise(shownWide * shownHigh, 3), ours = sdl;
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), c.texelsWide, c.texelsHigh, 32,
                                                                c.texelsWide * 4, SDL_PIXELFORMAT_ARGB8888);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), c.wide, c.high, 32, c.wide * 4,
                                                              SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* onto = SDL_CreateRGBSurfaceWithFormatFrom(sdl.data(), shownWide, shownHigh, 32, shownWide * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
         ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, to, nullptr), 0);
+        SDL_SetSurfaceBlendMode(to, SDL_BLENDMODE_BLEND);
+        if (c.mods) {
+            SDL_SetSurfaceColorMod(to, c.mods->r, c.mods->g, c.mods->b);
+            SDL_SetSurfaceAlphaMod(to, c.mods->a);
+            SDL_Rect part{c.fromX, c.fromY, shownWide, shownHigh};
+            ASSERT_EQ(SDL_BlitSurface(to, &part, onto, nullptr), 0);
+        } else {
+            software_pixels::blendCopy({scaled.data() + c.fromY * c.wide + c.fromX, c.wide, shownWide, shownHigh},
+                                       {sdl.data(), shownWide, shownWide, shownHigh}, match.weight);
+        }
         SDL_FreeSurface(from);
         SDL_FreeSurface(to);
-        const int shownWide = c.wide - c.fromX, shownHigh = c.high - c.fromY;
-        std::vector<uint32_t> sdl = noise(shownWide * shownHigh, 3), ours = sdl;
-        software_pixels::blendCopy({scaled.data() + c.fromY * c.wide + c.fromX, c.wide, shownWide, shownHigh},
-                                   {sdl.data(), shownWide, shownWide, shownHigh}, match.weight);
+        SDL_FreeSurface(onto);
         software_pixels::blendScaled({picture.data(), c.texelsWide, c.texelsWide, c.texelsHigh}, c.wide, c.high,
-                                     c.fromX, c.fromY, {ours.data(), shownWide, shownWide, shownHigh}, match.weight);
-        EXPECT_EQ(differing(ours, sdl), 0u) << c.texelsWide << " x " << c.texelsHigh << " to " << c.wide << " x " << c.high;
+                                     c.fromX, c.fromY, {ours.data(), shownWide, shownWide, shownHigh}, match.weight,
+                                     c.mods ? &*c.mods : nullptr);
+        EXPECT_EQ(differing(ours, sdl), 0u) << c.texelsWide << " x " << c.texelsHigh << " to " << c.wide << " x "
+                                            << c.high << (c.mods ? ", tinted" : "");
     }
 }
 
-TEST(SoftwareUploads, StraightPixelsPremultiplyBackToThePicture) {
+TEST_P(SoftwarePixels, StraightPixelsPremultiplyBackToThePicture) {
     // Every premultiplied pixel there is: each channel at most its alpha.
     std::vector<uint8_t> rgba;
     for (unsigned a = 0; a < 256; ++a)
@@ -192,8 +217,8 @@ TEST(SoftwareUploads, StraightPixelsPremultiplyBackToThePicture) {
 namespace {
 
 // The same scene drawn on the software renderer's surface (where it blends
-// and keeps scaled pictures itself) and into a render texture (where SDL does
-// all of it), frame after frame.
+// and scales pictures itself) and into a render texture (where SDL does all
+// of it).
 class SoftwareDrawing : public render_test::RenderTest {
 protected:
     void SetUp() override {
@@ -237,7 +262,7 @@ Texture2D* shadedPicture(int wide, int high) {
 
 } // namespace
 
-TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsAFrameAfterTheFirstAndEveryFrameAfter) {
+TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsInARenderTexture) {
     Random::seed(3);
     Scene* scene = Scene::create();
     Texture2D* picture = shadedPicture(60, 40);
@@ -261,10 +286,11 @@ TEST_F(SoftwareDrawing, TheSurfaceShowsWhatSdlDrawsAFrameAfterTheFirstAndEveryFr
         s->setScale(p.scale);
         scene->addChild(s);
     }
-    // Tinted and see-through: as large as it is, and enlarged (a glow).
-    for (const float scale : {1.0f, 2.3f}) {
+    // Tinted and see-through: as large as it is, enlarged (a glow), shrunk
+    // (a spark), and shrunk off the edge.
+    for (const float scale : {1.0f, 2.3f, 0.4f, 0.45f}) {
         Sprite* s = Sprite::createWithTexture(picture);
-        s->setPosition(scale > 1 ? Vec2(330, 90) : Vec2(60, 360));
+        s->setPosition(scale > 1 ? Vec2(330, 90) : scale == 1 ? Vec2(60, 360) : scale < 0.42f ? Vec2(250, 40) : Vec2(395, 200));
         s->setScale(scale);
         s->setColor({200, 120, 255});
         s->setOpacity(150);
@@ -392,4 +418,30 @@ TEST_F(SoftwareDrawing, DrawingAgainOnlyWhatChangedGivesThePictureDrawnWhole) {
         }
     }
     (void)above;
+}
+
+// A software surface that shows frames uploads a picture as it is made, so
+// the frame that first draws it uploads nothing; one that has drawn no frame
+// (render textures' spare) does not, nor one that is gone.
+TEST_F(SoftwareDrawing, APictureIsUploadedWhenMadeNotWhenFirstDrawn) {
+    Texture2D* early = shadedPicture(8, 8);
+    EXPECT_EQ(early->backendHandle, nullptr) << "made before the surface drew a frame";
+    Scene* scene = Scene::create();
+    surface_->beginFrame(kBackground);
+    scene->visit(*surface_, AffineTransform::identity(), true);
+    surface_->endFrame();
+    const std::size_t before = surface_->getUploads();
+    Texture2D* picture = shadedPicture(30, 20);
+    EXPECT_EQ(surface_->getUploads(), before + 1);
+    placeSprite(scene, picture, {100, 100});
+    surface_->beginFrame(kBackground);
+    scene->visit(*surface_, AffineTransform::identity(), true);
+    surface_->endFrame();
+    EXPECT_EQ(surface_->getUploadsThisFrame(), 0u);
+    EXPECT_FALSE(render_test::near(surface_->pixelAt(100, kSide - 100), kBackground, 10)) << "it was drawn";
+
+    ve::Director::getInstance()->setRenderer(nullptr);
+    surface_.reset();
+    Texture2D* later = shadedPicture(10, 10);
+    EXPECT_EQ(later->backendHandle, nullptr);
 }
