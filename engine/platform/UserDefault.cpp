@@ -30,11 +30,24 @@ std::string formatFloat(float value) {
 // only to swap or merge a batch, never across a file operation.
 class UserDefault::Contents : public FileWriter::Source {
 public:
+    Contents() {
+        // A few batches' slots grown now keep the game thread's commits off
+        // the heap while the writer is busy with a write.
+        constexpr std::size_t kBatches = 4;
+        batches_.reserve(2 * kBatches);
+        spare_.reserve(2 * kBatches);
+        spare_.resize(kBatches);
+        for (Batch& batch : spare_) Change::growSlots(batch.changes);
+    }
+
     // Writer's lock held. Takes the game thread's changes; its vector comes
     // back with an earlier batch's strings, capacity and all.
     void add(std::vector<Change>& changes, std::size_t& count, bool newBatch) {
         if (newBatch) {
-            if (spare_.empty()) spare_.emplace_back();
+            if (spare_.empty()) {
+                spare_.emplace_back();
+                Change::growSlots(spare_.back().changes);
+            }
             batches_.push_back(std::move(spare_.back()));
             spare_.pop_back();
             Batch& batch = batches_.back();
@@ -60,7 +73,7 @@ public:
     }
 
     // Writer's lock held: the values now on disk (or none).
-    void setValues(const std::map<std::string, std::string>& values) {
+    void setValues(const Values& values) {
         values_ = values;
         work_.count = 0;
     }
@@ -102,7 +115,7 @@ private:
     // commit reuses strings instead of making them.
     std::vector<Batch> batches_, spare_;
     Batch work_;
-    std::map<std::string, std::string> values_;
+    Values values_;
     std::string text_;
 };
 
@@ -162,6 +175,8 @@ void UserDefault::load() {
         log("settings store %s unreadable (%s); kept as %s, starting empty", path.c_str(), why.c_str(),
             kept.empty() ? "(not moved)" : kept.c_str());
     }
+    Change::growSlots(changes_);
+    growSpareEntries();
     path_ = path;
     file_ = nullptr;
     writer();  // a new writer has the store attached already
@@ -182,12 +197,33 @@ void UserDefault::record(const std::string& key, const std::string* value) {
     if (value) change.value.assign(*value);
 }
 
+void UserDefault::growSpareEntries() {
+    if (spareEntries_.size() >= kSpareEntries) return;
+    spareEntries_.reserve(kSpareEntries);
+    Values making;
+    while (spareEntries_.size() < kSpareEntries) {
+        auto entry = making.extract(making.try_emplace(std::string()).first);
+        entry.key().reserve(kTextRoom);
+        entry.mapped().reserve(kTextRoom);
+        spareEntries_.push_back(std::move(entry));
+    }
+}
+
 void UserDefault::put(const std::string& key, const std::string& text) {
     load();
     auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(key, text).first;
-    else if (it->second == text) return;
-    else it->second.assign(text);
+    if (it != values_.end()) {
+        if (it->second == text) return;
+        it->second.assign(text);
+    } else if (spareEntries_.empty()) {
+        it = values_.emplace(key, text).first;
+    } else {
+        Values::node_type entry = std::move(spareEntries_.back());
+        spareEntries_.pop_back();
+        entry.key().assign(key);
+        entry.mapped().assign(text);
+        it = values_.insert(std::move(entry)).position;
+    }
     record(key, &it->second);
 }
 
@@ -253,6 +289,7 @@ void UserDefault::commit() {
 
 bool UserDefault::flush() {
     if (!loaded_) return true;
+    growSpareEntries();
     commit();
     return writer().flush(file_);
 }

@@ -63,16 +63,32 @@ public:
     ~UserDefault();
 
 private:
+    using Values = std::map<std::string, std::string>;
+    // Room for the scrambled keys and values of the game's usual entries
+    // (up to 48 bytes of text each).
+    static constexpr std::size_t kTextRoom = 64;
+    // Entries made ready for keys written for the first time (a fresh
+    // profile's first coin, mission counter, head-shot record: a whole run
+    // writes about fifty). Made at load and again at each flush, never in a
+    // frame; past them a new key costs its allocations.
+    static constexpr std::size_t kSpareEntries = 64;
+    // Change slots made ready for the changes of the frames that go by while
+    // the writer waits or writes (a batch gathers their distinct keys; the
+    // game thread's list and the batches' trade places).
+    static constexpr std::size_t kChangeSlots = 64;
+
     struct Change {
         std::string key, value;
         bool erased = false;
-        // A new slot, with room for the scrambled keys and values of the
-        // game's usual entries (up to 32 bytes of text each).
         static Change slot() {
             Change change;
-            change.key.reserve(64);
-            change.value.reserve(64);
+            change.key.reserve(kTextRoom);
+            change.value.reserve(kTextRoom);
             return change;
+        }
+        static void growSlots(std::vector<Change>& slots) {
+            slots.reserve(kChangeSlots);
+            while (slots.size() < kChangeSlots) slots.push_back(slot());
         }
     };
     // The writer's side of the file: the committed batches and its copy of the values.
@@ -85,13 +101,17 @@ private:
     // Stores `text`; marks dirty only when it changes the entry.
     void put(const std::string& key, const std::string& text);
     void record(const std::string& key, const std::string* value);
+    // Tops spareEntries_ up to kSpareEntries.
+    void growSpareEntries();
     // The writer of this process, with the store's file known to it (a
     // fork's child gets a new writer, handed the values loaded so far).
     FileWriter& writer();
     // Makes `path_` the store's file in `writer_`, holding `values_`.
     void attach();
 
-    std::map<std::string, std::string> values_;
+    Values values_;
+    // Map entries with room in their texts, taken by the first write of a key.
+    std::vector<Values::node_type> spareEntries_;
     // Changes since the last commit, in order; slots are reused, so the
     // strings keep their capacity from frame to frame.
     std::vector<Change> changes_;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "bench/support/AllocationCounter.h"
 #include "core/Game.h"
@@ -38,6 +40,32 @@ TEST_F(StoreAllocations, ACoinFrameMakesNoHeapAllocationOnceWarm) {
     ASSERT_TRUE(store.flush());
     ve::UserDefault::reset();
     EXPECT_EQ(Game::getCoins(), 60);
+}
+
+// A fresh profile writes its keys for the first time in the middle of play
+// (the first coin, each mission's counter, the head-shot record): those frames
+// stay off the heap too, and every key lands, past the entries made ready.
+TEST_F(StoreAllocations, KeysWrittenForTheFirstTimeMakeNoHeapAllocationAndAllLand) {
+    SPUserDefault& store = *SPUserDefault::getInstance();
+    auto keyOf = [](int i) { return "first_written_key_number_" + std::to_string(i); };
+    std::vector<std::string> keys;
+    for (int i = 0; i < 120; ++i) keys.push_back(keyOf(i));
+    // The scratch texts grow on the first write of a key this long.
+    store.setIntegerForKey(keyOf(999), 1);
+    ve::UserDefault::getInstance()->commit();
+    unsigned long long worst = 0;
+    for (int i = 0; i < 40; ++i) {
+        const unsigned long long n = allocationsOf([&] {
+            store.setIntegerForKey(keys[i], 1000 + i);
+            ve::UserDefault::getInstance()->commit();
+        });
+        worst = std::max(worst, n);
+    }
+    EXPECT_EQ(worst, 0u) << "allocations in a frame writing a key for the first time";
+    for (int i = 40; i < 120; ++i) store.setIntegerForKey(keys[i], 1000 + i);
+    ASSERT_TRUE(ve::UserDefault::getInstance()->flush());
+    ve::UserDefault::reset();
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(store.getIntegerForKey(keys[i], -1), 1000 + i) << keys[i];
 }
 
 // Sounds played before, on the output a headless run uses: the switch read,
