@@ -38,6 +38,25 @@ public:
         spare_.reserve(2 * kBatches);
         spare_.resize(kBatches);
         for (Batch& batch : spare_) Change::growSlots(batch.changes);
+        // The writer's batch trades places with the others too.
+        Change::growSlots(work_.changes);
+        made_.reserve(kSpareEntries);
+    }
+
+    // Writer's lock held, on the game thread: map entries the writer made
+    // ready move into `spares`, and the writer is asked for as many as
+    // `spares` still lacks, so a profile that writes many new keys in a row
+    // does not run out in the middle of play.
+    void refill(std::vector<Values::node_type>& spares) {
+        while (!made_.empty() && spares.size() < kSpareEntries) {
+            spares.push_back(std::move(made_.back()));
+            made_.pop_back();
+        }
+        const std::size_t coming = spares.size() + made_.size() + asked_;
+        if (coming < kSpareEntries) {
+            wanted_ += kSpareEntries - coming;
+            asked_ += kSpareEntries - coming;
+        }
     }
 
     // Writer's lock held. Takes the game thread's changes; its vector comes
@@ -79,6 +98,9 @@ public:
     }
 
     void takeOldest() override {
+        handOverMade();
+        toMake_ += wanted_;
+        wanted_ = 0;
         apply();  // a batch that was never written (its folder refused) still counts
         std::swap(work_, batches_.front());
         spare_.push_back(std::move(batches_.front()));
@@ -90,7 +112,10 @@ public:
         batches_.clear();
     }
 
+    void written() override { handOverMade(); }
+
     const std::string& contents() override {
+        for (; toMake_ > 0; --toMake_) making_.push_back(readyEntry());
         // A retry finds the batch applied already and writes the values as they are.
         apply();
         text_ = serialiseStore(values_);
@@ -98,6 +123,13 @@ public:
     }
 
 private:
+    // Writer's lock held, on the writer's thread.
+    void handOverMade() {
+        for (Values::node_type& entry : making_) made_.push_back(std::move(entry));
+        asked_ -= making_.size();
+        making_.clear();
+    }
+
     void apply() {
         for (std::size_t i = 0; i < work_.count; ++i) {
             const Change& change = work_.changes[i];
@@ -116,6 +148,11 @@ private:
     std::vector<Batch> batches_, spare_;
     Batch work_;
     Values values_;
+    // Map entries for the game thread: asked for and not yet handed over,
+    // of them not yet taken up by the writer (lock); being made by the
+    // writer's thread (its own); made and waiting to be taken (lock).
+    std::size_t asked_ = 0, wanted_ = 0, toMake_ = 0;
+    std::vector<Values::node_type> making_, made_;
     std::string text_;
 };
 
@@ -197,16 +234,17 @@ void UserDefault::record(const std::string& key, const std::string* value) {
     if (value) change.value.assign(*value);
 }
 
-void UserDefault::growSpareEntries() {
-    if (spareEntries_.size() >= kSpareEntries) return;
-    spareEntries_.reserve(kSpareEntries);
+UserDefault::Values::node_type UserDefault::readyEntry() {
     Values making;
-    while (spareEntries_.size() < kSpareEntries) {
-        auto entry = making.extract(making.try_emplace(std::string()).first);
-        entry.key().reserve(kTextRoom);
-        entry.mapped().reserve(kTextRoom);
-        spareEntries_.push_back(std::move(entry));
-    }
+    Values::node_type entry = making.extract(making.try_emplace(std::string()).first);
+    entry.key().reserve(kTextRoom);
+    entry.mapped().reserve(kTextRoom);
+    return entry;
+}
+
+void UserDefault::growSpareEntries() {
+    spareEntries_.reserve(kSpareEntries);
+    while (spareEntries_.size() < kSpareEntries) spareEntries_.push_back(readyEntry());
 }
 
 void UserDefault::put(const std::string& key, const std::string& text) {
@@ -283,7 +321,9 @@ bool UserDefault::isDirty() const {
 void UserDefault::commit() {
     if (changeCount_ == 0) return;
     writer().hand(file_, [&](FileWriter::Source& source, bool newBatch) {
-        static_cast<Contents&>(source).add(changes_, changeCount_, newBatch);
+        Contents& contents = static_cast<Contents&>(source);
+        contents.add(changes_, changeCount_, newBatch);
+        contents.refill(spareEntries_);
     });
 }
 

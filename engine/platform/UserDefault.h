@@ -69,8 +69,9 @@ private:
     static constexpr std::size_t kTextRoom = 64;
     // Entries made ready for keys written for the first time (a fresh
     // profile's first coin, mission counter, head-shot record: a whole run
-    // writes about fifty). Made at load and again at each flush, never in a
-    // frame; past them a new key costs its allocations.
+    // writes about fifty). Made at load and at each flush, and after a write
+    // by the writer's thread for those taken; past them a new key costs its
+    // allocations.
     static constexpr std::size_t kSpareEntries = 64;
     // Change slots made ready for the changes of the frames that go by while
     // the writer waits or writes (a batch gathers their distinct keys; the
@@ -101,6 +102,8 @@ private:
     // Stores `text`; marks dirty only when it changes the entry.
     void put(const std::string& key, const std::string& text);
     void record(const std::string& key, const std::string* value);
+    // A map entry with room in its texts, not in any map.
+    static Values::node_type readyEntry();
     // Tops spareEntries_ up to kSpareEntries.
     void growSpareEntries();
     // The writer of this process, with the store's file known to it (a

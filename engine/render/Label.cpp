@@ -12,6 +12,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/LineWidths.h"
 
 namespace ve {
 
@@ -35,23 +36,7 @@ public:
         return cache;
     }
 
-    // Width in pixels of one line of text, measured once per font and text:
-    // labels go back and forth between the same few texts (a streak's
-    // "x2", a counter's digits), and a measurement costs the shaper's
-    // allocations every time.
-    int width(TTF_Font* font, std::string_view text) {
-        if (text.empty()) return 0;
-        Widths& widths = widths_[font];
-        if (auto it = widths.find(text); it != widths.end()) return it->second;
-        // The shaper wants a terminated text; the scratch keeps its room.
-        scratch_.assign(text);
-        int w = 0, h = 0;
-        TTF_SizeUTF8(font, scratch_.c_str(), &w, &h);
-        // A label that shows ever new texts (a clock) must not grow this without end.
-        if (widths.size() >= kWidthsPerFont) widths.clear();
-        widths.emplace(scratch_, w);
-        return w;
-    }
+    LineWidths& widths() { return widths_; }
 
     TTF_Font* font(const std::string& fontFile, bool systemFont, int pixelSize) {
         if (!ready_) return nullptr;
@@ -83,29 +68,15 @@ private:
         return f;
     }
 
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    using Widths = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
-    static constexpr std::size_t kWidthsPerFont = 1024;
-
     bool ready_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
-    std::unordered_map<TTF_Font*, Widths> widths_;
-    std::string scratch_;
+    LineWidths widths_;
 };
 
-int textWidth(TTF_Font* font, std::string_view text) { return FontCache::get().width(font, text); }
+int textWidth(TTF_Font* font, std::string_view text) { return FontCache::get().widths().measure(font, text); }
 
-// The width of a candidate line while wrapping, not remembered: most
-// candidates are never shown.
-int trialWidth(TTF_Font* font, const std::string& text) {
-    if (text.empty()) return 0;
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font, text.c_str(), &w, &h);
-    return w;
-}
+// The width of a candidate line while wrapping: most candidates are never shown.
+int trialWidth(TTF_Font* font, std::string_view text) { return FontCache::get().widths().trial(font, text); }
 
 // Bytes in the UTF-8 sequence that starts with `lead`.
 std::size_t utf8Length(unsigned char lead) {

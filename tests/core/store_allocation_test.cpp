@@ -4,8 +4,10 @@
 #include "engine/platform_testing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
@@ -44,26 +46,34 @@ TEST_F(StoreAllocations, ACoinFrameMakesNoHeapAllocationOnceWarm) {
 
 // A fresh profile writes its keys for the first time in the middle of play
 // (the first coin, each mission's counter, the head-shot record): those frames
-// stay off the heap too, and every key lands, past the entries made ready.
+// stay off the heap too, past the entries made ready at load once the writer
+// has made more, and every key lands.
 TEST_F(StoreAllocations, KeysWrittenForTheFirstTimeMakeNoHeapAllocationAndAllLand) {
     SPUserDefault& store = *SPUserDefault::getInstance();
+    ve::UserDefault& plain = *ve::UserDefault::getInstance();
     auto keyOf = [](int i) { return "first_written_key_number_" + std::to_string(i); };
     std::vector<std::string> keys;
     for (int i = 0; i < 120; ++i) keys.push_back(keyOf(i));
     // The scratch texts grow on the first write of a key this long.
     store.setIntegerForKey(keyOf(999), 1);
-    ve::UserDefault::getInstance()->commit();
-    unsigned long long worst = 0;
-    for (int i = 0; i < 40; ++i) {
-        const unsigned long long n = allocationsOf([&] {
-            store.setIntegerForKey(keys[i], 1000 + i);
-            ve::UserDefault::getInstance()->commit();
-        });
-        worst = std::max(worst, n);
-    }
-    EXPECT_EQ(worst, 0u) << "allocations in a frame writing a key for the first time";
-    for (int i = 40; i < 120; ++i) store.setIntegerForKey(keys[i], 1000 + i);
-    ASSERT_TRUE(ve::UserDefault::getInstance()->flush());
+    plain.commit();
+    auto newKeyFrames = [&](int from, int to) {
+        unsigned long long worst = 0;
+        for (int i = from; i < to; ++i) {
+            worst = std::max(worst, allocationsOf([&] {
+                store.setIntegerForKey(keys[i], 1000 + i);
+                plain.commit();
+            }));
+        }
+        return worst;
+    };
+    EXPECT_EQ(newKeyFrames(0, 60), 0u) << "allocations in a frame writing a key for the first time";
+    // The writer writes those (no flush: that would make entries here) and
+    // makes entries for the ones taken.
+    for (int i = 0; i < 500 && plain.isDirty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(plain.isDirty());
+    EXPECT_EQ(newKeyFrames(60, 120), 0u) << "allocations in a frame writing a key for the first time, later";
+    ASSERT_TRUE(plain.flush());
     ve::UserDefault::reset();
     for (int i = 0; i < 120; ++i) EXPECT_EQ(store.getIntegerForKey(keys[i], -1), 1000 + i) << keys[i];
 }
