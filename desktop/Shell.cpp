@@ -22,6 +22,7 @@
 #include "core/SPFileModel.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/Window.h"
 
 namespace velvo {
@@ -522,9 +523,16 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
 
     std::unique_ptr<ve::Window> window;
     std::unique_ptr<ve::SurfaceRenderer> surface;
+    // The next run in this process (a test's) starts from the default.
+    struct PixelsModeBack {
+        ~PixelsModeBack() { ve::TextureCache::getInstance()->setPixelsOnDemand(false); }
+    } pixelsModeBack;
     if (options.headless) {
-        // A headless run never opens the audio device.
+        // A headless run never opens the audio device, and draws only the
+        // frames it keeps a picture of: a picture's pixels are read when a
+        // drawn frame first needs them.
         ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
+        ve::TextureCache::getInstance()->setPixelsOnDemand(true);
         director->setFrameSize(ve::Size(float(options.width), float(options.height)));
         if (touring || !options.screenshotsDir.empty()) {
             surface = ve::SurfaceRenderer::create(options.width, options.height);

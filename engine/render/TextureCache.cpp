@@ -18,12 +18,6 @@ namespace ve {
 
 namespace {
 
-Texture2D* textureFromDecoded(DecodedImage& image, const std::string& key) {
-    Texture2D* texture = Texture2D::createWithPixels(image.width, image.height, std::move(image.rgba), false);
-    if (texture) texture->setPath(key);
-    return texture;
-}
-
 } // namespace
 
 // One worker decodes files in arrival order. Only decoding happens off the game
@@ -84,8 +78,16 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         log("TextureCache: cannot decode %s: %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
-    Texture2D* texture = textureFromDecoded(image, path);
+    Texture2D* texture = textureOf(image, path, fullPath);
     if (texture) keep(path, texture, false);
+    return texture;
+}
+
+Texture2D* TextureCache::textureOf(DecodedImage& image, const std::string& key, const std::string& fullPath) const {
+    Texture2D* texture = pixelsOnDemand_
+                             ? Texture2D::createFromFileOnDemand(image.width, image.height, fullPath)
+                             : Texture2D::createWithPixels(image.width, image.height, std::move(image.rgba), false);
+    if (texture) texture->setPath(key);
     return texture;
 }
 
@@ -141,7 +143,7 @@ void TextureCache::finishAsync(const std::string& key, const std::string& fullPa
                                DecodedImage& image, const std::string& error) {
     Texture2D* texture = getTextureForKey(key);  // a synchronous load may have won the race
     if (!texture && decoded) {
-        texture = textureFromDecoded(image, key);
+        texture = textureOf(image, key, fullPath);
         if (texture) keep(key, texture, true);
     } else if (!texture && !fullPath.empty()) {
         log("TextureCache: cannot decode %s: %s", fullPath.c_str(), error.c_str());
@@ -170,7 +172,7 @@ std::size_t TextureCache::trimUnused(std::size_t budgetBytes) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         const Entry& entry = it->second;
         if (entry.loadedAhead || entry.texture->getReferenceCount() > 1) continue;
-        const std::size_t bytes = entry.texture->getPixels().size();
+        const std::size_t bytes = entry.texture->heldPixelBytes();
         unused.push_back({entry.lastAsked, bytes, it});
         unusedBytes += bytes;
     }

@@ -37,6 +37,12 @@ public:
     // background stay: they were loaded ahead for a screen still to come.
     // Returns the bytes let go.
     std::size_t trimUnused(std::size_t budgetBytes);
+    // On: a picture loaded from now on is checked by reading it whole, as
+    // always, then keeps its size only and reads its pixels again when first
+    // drawn (Texture2D::createFromFileOnDemand). For runs that draw few of
+    // their frames (headless): the same pictures load or fail as otherwise,
+    // and only the drawn ones hold memory. Off by default.
+    void setPixelsOnDemand(bool onDemand) { pixelsOnDemand_ = onDemand; }
 
     ~TextureCache();
 
@@ -53,7 +59,10 @@ private:
     };
     Texture2D* ask(const std::string& path);
     void keep(const std::string& path, Texture2D* texture, bool loadedAhead);
+    // The picture for a file read whole into `image`, as the mode asks.
+    Texture2D* textureOf(DecodedImage& image, const std::string& key, const std::string& fullPath) const;
     std::map<std::string, Entry> textures_;
+    bool pixelsOnDemand_ = false;
     std::uint64_t asks_ = 0;
     struct Async;
     std::unique_ptr<Async> async_;

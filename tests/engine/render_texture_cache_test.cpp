@@ -193,3 +193,48 @@ TEST_F(TextureFiles, TrimLetsGoOfUnshownPicturesBeyondTheBudget) {
     ASSERT_NE(again.get(), nullptr);
     EXPECT_TRUE(render_test::near(render_test::pixelOf(again->getPixels(), 4, 0, 0), {255, 0, 0, 255}, 0));
 }
+
+// Headless runs keep pictures' pixels only once drawn: the same files load or
+// fail as always, a picture holds nothing until its pixels are asked for and
+// then holds what it would have held, and a file gone by then shows
+// transparent with a line instead of taking the game down.
+TEST_F(TextureFiles, PicturesOnDemandLoadAsAlwaysAndHoldPixelsOnlyOnceAsked) {
+    TextureCache* cache = TextureCache::getInstance();
+    struct Back {
+        ~Back() { TextureCache::getInstance()->setPixelsOnDemand(false); }
+    } back;
+    cache->setPixelsOnDemand(true);
+    std::filesystem::copy_file(root_ + "pics/quad.png", root_ + "pics/gone.png");
+    {
+        std::ifstream whole(root_ + "pics/quad.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(root_ + "pics/cut.png", std::ios::binary) << bytes.substr(0, 40);
+    }
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+
+    Texture2D* t = cache->addImage("pics/quad.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 4);
+    EXPECT_EQ(t->getPixelsHigh(), 2);
+    EXPECT_EQ(t->heldPixelBytes(), 0u) << "no pixels held before they are asked for";
+    EXPECT_TRUE(render_test::near(render_test::pixelOf(t->getPixels(), 4, 0, 0), {255, 0, 0, 255}, 0));
+    EXPECT_TRUE(render_test::near(render_test::pixelOf(t->getPixels(), 4, 3, 1), {0, 0, 128, 128}, 1))
+        << "stored premultiplied";
+    EXPECT_EQ(t->heldPixelBytes(), 4u * 2 * 4);
+
+    for (const char* name : {"pics/broken.png", "pics/cut.png"}) {
+        lines.clear();
+        EXPECT_EQ(cache->addImage(name), nullptr) << name;
+        EXPECT_EQ(lines.size(), 1u) << name;
+    }
+
+    Texture2D* gone = cache->addImage("pics/gone.png");
+    ASSERT_NE(gone, nullptr);
+    std::filesystem::remove(root_ + "pics/gone.png");
+    lines.clear();
+    ASSERT_EQ(gone->getPixels().size(), 4u * 2 * 4);
+    EXPECT_TRUE(render_test::near(render_test::pixelOf(gone->getPixels(), 4, 0, 0), {0, 0, 0, 0}, 0));
+    ASSERT_EQ(lines.size(), 1u) << "one line for a picture that no longer reads";
+    EXPECT_NE(lines[0].find("gone.png"), std::string::npos) << lines[0];
+}
