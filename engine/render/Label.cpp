@@ -12,6 +12,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/MappedFile.h"
 #include "engine/render/LineWidths.h"
 
 namespace ve {
@@ -62,13 +63,24 @@ private:
         auto key = std::make_pair(path, pixelSize);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+        TTF_Font* f = nullptr;
+        // From memory: read through a file stream, every glyph the renderer
+        // loads costs a seek and a read of the disk file.
+        const MappedFile& file = files_.try_emplace(path, path).first->second;
+        if (file.data()) {
+            if (SDL_RWops* memory = SDL_RWFromConstMem(file.data(), int(file.size())))
+                f = TTF_OpenFontRW(memory, 1, pixelSize);
+        } else {
+            f = TTF_OpenFont(path.c_str(), pixelSize);
+        }
         if (!f) log("Label: cannot open font %s: %s", path.c_str(), TTF_GetError());
         fonts_[key] = f;  // a failure is remembered, so it is logged once
         return f;
     }
 
     bool ready_ = false;
+    // Font files by path, mapped for as long as their fonts are open.
+    std::map<std::string, MappedFile> files_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     LineWidths widths_;
 };

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/platform/MappedFile.h"
+
 using velvo_test::LogCapture;
 using velvo_test::TempFolder;
 using velvo_test::writeFile;
@@ -114,6 +116,25 @@ TEST_F(FileUtilsTest, WholeFileReadKeepsEveryByte) {
     EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
     EXPECT_EQ(files->getStringFromFile("empty.bin"), "");
     EXPECT_EQ(files->getMissCount(), 0u) << "an empty file is found, not missed";
+}
+
+TEST_F(FileUtilsTest, AMappedFileHoldsEveryByteAndNothingWhenThereIsNoFile) {
+    TempFolder root;
+    std::string bytes;
+    for (int i = 0; i < 256 * 80; ++i) bytes += static_cast<char>(i * 7);
+    writeFile(root.path() + "blob.bin", bytes);
+    writeFile(root.path() + "empty.bin", "");
+    ve::MappedFile blob(root.path() + "blob.bin");
+    ASSERT_NE(blob.data(), nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(blob.data()), blob.size()), bytes);
+    ve::MappedFile moved(std::move(blob));
+    EXPECT_EQ(blob.data(), nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(moved.data()), moved.size()), bytes);
+    for (const char* name : {"empty.bin", "none.bin", ""}) {
+        ve::MappedFile nothing(root.path() + name);
+        EXPECT_EQ(nothing.data(), nullptr) << name;
+        EXPECT_EQ(nothing.size(), 0u) << name;
+    }
 }
 
 TEST_F(FileUtilsTest, WritableFolderFollowsTheEnvironmentAndIsCreated) {
