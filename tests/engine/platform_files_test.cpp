@@ -104,12 +104,18 @@ TEST_F(FileUtilsTest, MissingFileGivesEmptyResultOneLogLineAndOneCountPerName) {
     EXPECT_EQ(files->getMissCount(), 4u);
 }
 
-TEST_F(FileUtilsTest, WholeFileReadKeepsEveryByte) {
-    TempFolder root;
+// Every byte value, over several pages, and an empty file beside it.
+std::string writeBlobAndEmpty(const TempFolder& root) {
     std::string bytes;
     for (int i = 0; i < 256 * 80; ++i) bytes += static_cast<char>(i * 7);
     writeFile(root.path() + "blob.bin", bytes);
     writeFile(root.path() + "empty.bin", "");
+    return bytes;
+}
+
+TEST_F(FileUtilsTest, WholeFileReadKeepsEveryByte) {
+    TempFolder root;
+    const std::string bytes = writeBlobAndEmpty(root);
     files->setResourceRoots({root.path()});
     EXPECT_EQ(files->getStringFromFile("blob.bin"), bytes);
     std::vector<uint8_t> data = files->getDataFromFile("blob.bin");
@@ -120,10 +126,7 @@ TEST_F(FileUtilsTest, WholeFileReadKeepsEveryByte) {
 
 TEST_F(FileUtilsTest, AMappedFileHoldsEveryByteAndNothingWhenThereIsNoFile) {
     TempFolder root;
-    std::string bytes;
-    for (int i = 0; i < 256 * 80; ++i) bytes += static_cast<char>(i * 7);
-    writeFile(root.path() + "blob.bin", bytes);
-    writeFile(root.path() + "empty.bin", "");
+    const std::string bytes = writeBlobAndEmpty(root);
     ve::MappedFile blob(root.path() + "blob.bin");
     ASSERT_NE(blob.data(), nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(blob.data()), blob.size()), bytes);
