@@ -24,6 +24,7 @@
 #include "engine/base/Random.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileWriter.h"
 #include "engine/render/TextureCache.h"
 #include "engine/platform/UserDefault.h"
 #include "platform/PlatformManager.h"
@@ -100,6 +101,8 @@ public:
         SPWorldTime::getInstance()->resetForTests();
         PlatformManager::setNativeHelper(nullptr);
         ve::UserDefault::reset();
+        // The documents too: nothing may still be on its way into the folder.
+        ve::FileWriter::forThisProcess().flushAll();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
