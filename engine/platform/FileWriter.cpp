@@ -124,6 +124,11 @@ FileWriter::Source& FileWriter::sourceOf(File* file) { return *file->source; }
 bool FileWriter::startsBatch(const File* file) const { return turns_.empty() || turns_.back().file != file; }
 
 void FileWriter::handed(std::unique_lock<std::mutex>& lock, File* file, bool newBatch) {
+    // The writer is woken only when it had nothing to do: behind other work
+    // (a write under way, or a wait for the first file's coalescing time) a
+    // hand-over is found when the writer gets to it, and waking it for every
+    // frame's commit cost two thread switches a frame for nothing.
+    const bool idle = turns_.empty();
     ++file->committed;
     if (newBatch) {
         turns_.push_back({file, file->committed});
@@ -132,7 +137,7 @@ void FileWriter::handed(std::unique_lock<std::mutex>& lock, File* file, bool new
         turns_.back().generation = file->committed;
     }
     lock.unlock();
-    wake_.notify_one();
+    if (idle) wake_.notify_one();
 }
 
 void FileWriter::writeText(const std::string& path, std::string text) {
