@@ -19,6 +19,11 @@
 // With --worst N the N busiest frames by each clock are listed with what they
 // drew and when they began on the monotonic clock (a profile recorded with
 // `perf record -k CLOCK_MONOTONIC` can be cut to them with `perf report --time`).
+// With --times FILE every drawn frame's figures are written there, a line per
+// frame and renderer (its place in the report, the frame, wall and CPU ms), so
+// that several runs can
+// be put side by side frame by frame (the run is seeded: frame N draws the same
+// scene in each), which tells a frame's own cost from a stall of the machine.
 //
 // A bench, not a test: it prints what it measured and exits 0.
 #include <algorithm>
@@ -50,6 +55,7 @@ struct Options {
     std::vector<unsigned> looks;  // frames whose pictures go to the shots folder as well
     std::string only;  // draw with the renderers whose name contains this
     std::string reference;
+    std::string times;  // every drawn frame's figures go here
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -78,6 +84,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.looks.push_back(unsigned(std::strtoul(argv[++i], nullptr, 10)));
         } else if (arg == "--shots" && hasValue) {
             o.shots = argv[++i];
+        } else if (arg == "--times" && hasValue) {
+            o.times = argv[++i];
         } else {
             return false;
         }
@@ -208,7 +216,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: bench_render_run [--frames N] [--every N] [--size WxH] [--compare N] [--tolerance T] "
-                     "[--shots DIR [--look FRAME]...] [--reference DIR] [--only NAME] [--worst N] [--window]\n");
+                     "[--shots DIR [--look FRAME]...] [--reference DIR] [--only NAME] [--worst N] [--times FILE] [--window]\n");
         return 2;
     }
     // Made before the run so that the run's pictures are uploaded to each.
@@ -295,6 +303,16 @@ int main(int argc, char** argv) {
     }
     std::printf("render run: seed 7, %u frames at %dx%d, every %u drawn\n", run.frames(), o.width, o.height, o.every);
     for (const Contender& c : contenders) report(c, o.worst, double(o.width) * o.height);
+    if (!o.times.empty()) {
+        std::FILE* file = std::fopen(o.times.c_str(), "w");
+        if (!file) std::printf("  cannot write %s\n", o.times.c_str());
+        for (std::size_t k = 0; file && k < contenders.size(); ++k) {
+            const Contender& c = contenders[k];
+            for (std::size_t i = 0; i < c.ms.size(); ++i)
+                std::fprintf(file, "%zu %u %.4f %.4f\n", k, c.frameOf[i], c.ms[i], c.cpuMs[i]);
+        }
+        if (file) std::fclose(file);
+    }
     if (compared > 0)
         std::printf("  pictures compared: %zu; most pixels differing by more than %d in a channel: %zu of %d "
                     "(%.3f %%); largest channel difference %d\n",
