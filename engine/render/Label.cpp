@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
