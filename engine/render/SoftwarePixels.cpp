@@ -259,75 +259,48 @@ bool wideLoops() {
 }
 #endif
 
+// Each row loop below runs the widest version the processor has: AVX2, then
+// SSE2; without either the callers draw every pixel one by one.
+#if defined(VELVO_AVX2_LOOPS)
+#define VELVO_WIDEST(loop, ...) (wideLoops() ? avx2::loop(__VA_ARGS__) : sse2::loop(__VA_ARGS__))
+#elif defined(__SSE2__)
+#define VELVO_WIDEST(loop, ...) sse2::loop(__VA_ARGS__)
+#else
+template <class... Args>
+int noVectors(const Args&...) {
+    return 0;
+}
+#define VELVO_WIDEST(loop, ...) noVectors(__VA_ARGS__)
+#endif
+
 // The pixels of a row the vector loops draw (the rest are drawn one by one).
 int fillVectors(uint32_t* row, int wide, unsigned inva, const unsigned add[4]) {
-#if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::fillRow(row, wide, inva, add);
-#endif
-#if defined(__SSE2__)
-    return sse2::fillRow(row, wide, inva, add);
-#else
-    return 0;
-#endif
+    return VELVO_WIDEST(fillRow, row, wide, inva, add);
 }
 
 int copyVectors(const uint32_t* from, uint32_t* to, int wide, unsigned alphaWeight, bool plain,
                 const unsigned tints[4]) {
-#if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::copyRow(from, to, wide, alphaWeight, plain, tints);
-#endif
-#if defined(__SSE2__)
-    return sse2::copyRow(from, to, wide, alphaWeight, plain, tints);
-#else
-    return 0;
-#endif
+    return VELVO_WIDEST(copyRow, from, to, wide, alphaWeight, plain, tints);
 }
 
 int pairVectors(const uint32_t* above, const uint32_t* below, unsigned upper, unsigned lower, uint16_t* pairs,
                 int count) {
-#if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::pairRow(above, below, upper, lower, pairs, count);
-#endif
-#if defined(__SSE2__)
-    return sse2::pairRow(above, below, upper, lower, pairs, count);
-#else
-    return 0;
-#endif
+    return VELVO_WIDEST(pairRow, above, below, upper, lower, pairs, count);
 }
 
 int scaledVectors(const uint16_t* pairs, const int* columnTexel, const uint32_t* columnWeights, uint32_t* to, int wide,
                   unsigned alphaWeight, const unsigned* mods) {
-#if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
-#endif
-#if defined(__SSE2__)
-    return sse2::scaledRow(pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
-#else
-    return 0;
-#endif
+    return VELVO_WIDEST(scaledRow, pairs, columnTexel, columnWeights, to, wide, alphaWeight, mods);
 }
 
 int solidVectors(uint32_t* row, int wide, uint32_t pixel) {
-#if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::solidRow(row, wide, pixel);
-#endif
-#if defined(__SSE2__)
-    return sse2::solidRow(row, wide, pixel);
-#else
-    return 0;
-#endif
+    return VELVO_WIDEST(solidRow, row, wide, pixel);
 }
 
 int straightVectors(const uint8_t* rgba, uint32_t* to, int wide, bool plain, const unsigned tints[4]) {
-#if defined(VELVO_AVX2_LOOPS)
-    if (wideLoops()) return avx2::straightRow(rgba, to, wide, plain, tints);
-#endif
-#if defined(__SSE2__)
-    return sse2::straightRow(rgba, to, wide, plain, tints);
-#else
-    return 0;
-#endif
+    return VELVO_WIDEST(straightRow, rgba, to, wide, plain, tints);
 }
+#undef VELVO_WIDEST
 
 } // namespace
 
