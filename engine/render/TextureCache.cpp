@@ -16,10 +16,6 @@
 
 namespace ve {
 
-namespace {
-
-} // namespace
-
 // One worker decodes files in arrival order. Only decoding happens off the game
 // thread; textures are made and call-backs run on the game thread.
 struct TextureCache::Async {
