@@ -42,13 +42,14 @@ constexpr int kWarmUpPile = 64;
 // each time) in whichever step first needs more: often a frame that makes
 // nothing, when a piece slides into a new contact or an enemy's body is
 // switched on. So a new world is grown at once past what a level reaches: a
-// row of overlapping boxes (every one a proxy, every two near ones a contact) and
-// a pile of boxes that never collide are made, their pairs and contacts found
-// by a step of no time (which moves nothing and leaves the world's step
-// history as it was), and the boxes destroyed newest first. Taken apart in that order the tree gives its nodes out again in the
-// order a fresh tree would, so proxy numbers, contact order and with them
-// every seeded result stay as they were; the physics tests step a grown world
-// and a fresh one side by side. Call before the listener is installed.
+// row of overlapping boxes (every one a proxy, every two near ones a
+// contact) and a pile of boxes that never collide are made, their pairs and
+// contacts found by a step of no time (which moves nothing and leaves the
+// world's step history as it was), and the boxes destroyed newest first.
+// Taken apart in that order the tree gives its nodes out again in the order a
+// fresh tree would, so proxy numbers, contact order and with them every
+// seeded result stay as they were; the physics tests step a grown world and a
+// fresh one side by side. Call before the listener is installed.
 void growWorld(b2World& world) {
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
