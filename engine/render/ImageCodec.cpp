@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/PixelDeflate.h"
 
 namespace ve {
 
@@ -103,82 +104,74 @@ void endDecoderThread() { SDL_TLSCleanup(); }
 
 namespace {
 
-void putBigEndian(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
+// A picture's way to its file, kept from one screenshot to the next and never
+// shrunk: fresh buffers of this size are page faults first, and a vector
+// grown again is zeroed again.
+struct EncodeBuffers {
+    std::vector<uint8_t> straight;
+    std::vector<uint8_t> file;
+};
+thread_local EncodeBuffers tBuffers;
 
-void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, std::size_t size) {
-    putBigEndian(out, uint32_t(size));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    putBigEndian(out, uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
-}
-
-} // namespace
-
-namespace {
-
-// Buffers a picture passes through on its way to a file, kept from one
-// screenshot to the next: fresh ones of this size are page faults first.
-thread_local std::vector<uint8_t> tFiltered;
-
-// Row filter type 1 ("Sub"): each byte less the one four to its left.
-// Flat colour becomes runs of zeros, which even the fastest deflate packs
-// tightly.
-constexpr uint8_t kSubFilter = 1;
-
-// Premultiplied RGBA8 pixels as the bytes of a PNG file with straight alpha.
-bool encode(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& out) {
-    const std::size_t row = std::size_t(width) * 4;
-    tFiltered.resize((row + 1) * height);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = rgba + row * y;
-        uint8_t* line = tFiltered.data() + (row + 1) * y;
-        line[0] = kSubFilter;
-        uint8_t left[4] = {0, 0, 0, 0};
-        for (std::size_t i = 0; i < row; i += 4) {
-            uint8_t px[4] = {in[i], in[i + 1], in[i + 2], in[i + 3]};
-            if (px[3] != 255)
-                for (int k = 0; k < 3; ++k) px[k] = unpremultiply(px[k], px[3]);
-            for (int k = 0; k < 4; ++k) {
-                line[1 + i + k] = static_cast<uint8_t>(px[k] - left[k]);
-                left[k] = px[k];
-            }
+// Straight alpha, as a PNG holds it. Most pixels of a frame are opaque and
+// stay as they are; blending leaves a few that are not.
+void straighten(const uint8_t* premultiplied, std::size_t pixels, uint8_t* straight) {
+    std::memcpy(straight, premultiplied, pixels * 4);
+    auto fix = [straight](std::size_t i) {
+        uint8_t* px = straight + i * 4;
+        if (px[3] != 255)
+            for (int k = 0; k < 3; ++k) px[k] = unpremultiply(px[k], px[3]);
+    };
+    static constexpr uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t alphas;
+    std::memcpy(&alphas, kAlphaBytes, 8);
+    std::size_t i = 0;
+    for (; i + 2 <= pixels; i += 2) {
+        uint64_t two;
+        std::memcpy(&two, straight + i * 4, 8);
+        if ((two & alphas) != alphas) {
+            fix(i);
+            fix(i + 1);
         }
     }
-    // Runs only: the fastest deflate there is, and as tight as any on flat colour.
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.assign(kSignature, kSignature + 8);
-    uint8_t header[13];
+    if (i < pixels) fix(i);
+}
+
+void putBigEndian(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// A chunk whose `size` bytes of data are in place after its length and type;
+// returns the end of its check.
+uint8_t* closeChunk(uint8_t* chunk, const char type[4], std::size_t size) {
+    putBigEndian(chunk, uint32_t(size));
+    std::memcpy(chunk + 4, type, 4);
+    putBigEndian(chunk + 8 + size, uint32_t(crc32(0, chunk + 4, uInt(size + 4))));
+    return chunk + 12 + size;
+}
+
+// Premultiplied RGBA8 pixels as the bytes of a PNG file with straight alpha,
+// at the start of tBuffers.file; returns how many.
+std::size_t encode(int width, int height, const uint8_t* rgba) {
+    const std::size_t pixels = std::size_t(width) * height;
+    EncodeBuffers& b = tBuffers;
+    if (b.straight.size() < pixels * 4) b.straight.resize(pixels * 4);
+    straighten(rgba, pixels, b.straight.data());
+    constexpr std::size_t kSignature = 8, kChunk = 12, kHeader = 13;
+    const std::size_t most = kSignature + kChunk + kHeader + kChunk + pixelRowsZlibBound(width, height) + kChunk;
+    if (b.file.size() < most) b.file.resize(most);
+    uint8_t* at = b.file.data();
+    static constexpr uint8_t kPngSignature[kSignature] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::memcpy(at, kPngSignature, kSignature);
+    at += kSignature;
+    putBigEndian(at + 8, uint32_t(width));
+    putBigEndian(at + 12, uint32_t(height));
     const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-    for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<uint8_t>(uint32_t(width) >> (24 - 8 * i));
-        header[4 + i] = static_cast<uint8_t>(uint32_t(height) >> (24 - 8 * i));
-    }
-    std::memcpy(header + 8, rest, 5);
-    putChunk(out, "IHDR", header, sizeof header);
-    // The image data chunk is packed in place: length, type, data, check.
-    const std::size_t chunkAt = out.size();
-    out.resize(chunkAt + 8 + deflateBound(&z, uLong(tFiltered.size())));
-    z.next_in = tFiltered.data();
-    z.avail_in = uInt(tFiltered.size());
-    z.next_out = out.data() + chunkAt + 8;
-    z.avail_out = uInt(out.size() - chunkAt - 8);
-    const bool packedAll = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    const std::size_t packed = z.total_out;
-    deflateEnd(&z);
-    if (!packedAll) return false;
-    out.resize(chunkAt + 8 + packed);
-    std::vector<uint8_t> length;
-    putBigEndian(length, uint32_t(packed));
-    std::memcpy(out.data() + chunkAt, length.data(), 4);
-    std::memcpy(out.data() + chunkAt + 4, "IDAT", 4);
-    putBigEndian(out, uint32_t(crc32(0, out.data() + chunkAt + 4, uInt(packed + 4))));
-    putChunk(out, "IEND", nullptr, 0);
-    return true;
+    std::memcpy(at + 16, rest, 5);
+    at = closeChunk(at, "IHDR", kHeader);
+    at = closeChunk(at, "IDAT", packPixelRowsZlib(b.straight.data(), width, height, std::size_t(width) * 4, at + 8));
+    at = closeChunk(at, "IEND", 0);
+    return std::size_t(at - b.file.data());
 }
 
 } // namespace
@@ -188,15 +181,12 @@ bool savePremultipliedPng(const std::string& path, int width, int height, const 
         log("image: nothing to save to %s (%dx%d)", path.c_str(), width, height);
         return false;
     }
-    thread_local std::vector<uint8_t> png;
-    if (!encode(width, height, rgba.data(), png)) {
-        log("image: cannot encode %s", path.c_str());
-        return false;
-    }
+    const std::size_t size = encode(width, height, rgba.data());
     // Replaced like every other file we write (temporary, fsync, rename,
     // fsync of the folder), so a reader never sees a half-written picture.
     std::string error;
-    if (!FileUtils::getInstance()->writeFileAtomically(path, std::string(png.begin(), png.end()), &error)) {
+    const auto* bytes = reinterpret_cast<const char*>(tBuffers.file.data());
+    if (!FileUtils::getInstance()->writeFileAtomically(path, std::string(bytes, size), &error)) {
         log("image: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }

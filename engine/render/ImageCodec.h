@@ -20,9 +20,9 @@ bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string
 // loader keeps per-thread error text that nothing else frees.
 void endDecoderThread();
 
-// Writes premultiplied RGBA8 pixels as a PNG with straight alpha, packed at
-// the fastest deflate level (pictures of the game are mostly flat colour,
-// where more effort buys little). The file is replaced atomically
+// Writes premultiplied RGBA8 pixels as a PNG with straight alpha, packed for
+// speed (PixelDeflate: pictures of the game are mostly flat colour, where
+// more effort buys little). The file is replaced atomically
 // (FileUtils::writeFileAtomically), so a reader never sees a half-written
 // picture. Returns false (one log line) on failure.
 bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);

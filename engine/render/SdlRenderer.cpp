@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/render/ImageCodec.h"
@@ -680,8 +681,26 @@ void SurfaceRenderer::readPixelsInto(std::vector<uint8_t>& rgba) const {
     SDL_RenderFlush(sdl());
     rgba.resize(std::size_t(surface_->w) * surface_->h * 4);
     SDL_LockSurface(surface_);
-    SDL_ConvertPixels(surface_->w, surface_->h, kDeviceFormat, surface_->pixels, surface_->pitch,
-                      SDL_PIXELFORMAT_RGBA32, rgba.data(), surface_->w * 4);
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        // Red and blue trade places: a loop the compiler widens, where the
+        // general converter takes a screenshot's pixels one by one.
+        static_assert(kDeviceFormat == SDL_PIXELFORMAT_ARGB8888);
+        const int w = surface_->w, h = surface_->h;
+        const std::size_t pitch = std::size_t(surface_->pitch);
+        const auto* pixels = static_cast<const uint8_t*>(surface_->pixels);
+        for (int y = 0; y < h; ++y) {
+            const auto* from = reinterpret_cast<const Uint32*>(pixels + std::size_t(y) * pitch);
+            uint8_t* to = rgba.data() + std::size_t(y) * w * 4;
+            for (int x = 0; x < w; ++x) {
+                const Uint32 argb = from[x];
+                const Uint32 abgr = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+                std::memcpy(to + std::size_t(x) * 4, &abgr, 4);
+            }
+        }
+    } else {
+        SDL_ConvertPixels(surface_->w, surface_->h, kDeviceFormat, surface_->pixels, surface_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, rgba.data(), surface_->w * 4);
+    }
     SDL_UnlockSurface(surface_);
 }
 
