@@ -49,16 +49,14 @@ SPPhysicsSprite* spriteOf(b2Fixture* fixture) {
 
 // A flight paired with an object thrown onto some flight, in either order;
 // false when the pair is anything else. Called for every new pair of
-// overlapping boxes in a step, so it casts no more than it must.
+// overlapping boxes in a step, so it tells them apart by the kind each was
+// made as rather than by a type test.
 bool flightAndThrown(SPPhysicsSprite* a, SPPhysicsSprite* b, Stairs*& flight, ThrownObject*& thrown) {
-    flight = dynamic_cast<Stairs*>(a);
-    SPPhysicsSprite* other = b;
-    if (!flight) {
-        flight = dynamic_cast<Stairs*>(b);
-        other = a;
-    }
-    thrown = flight ? dynamic_cast<ThrownObject*>(other) : nullptr;
-    return thrown != nullptr;
+    if (a->getContactKind() != Stairs::kContactKind) std::swap(a, b);
+    if (a->getContactKind() != Stairs::kContactKind || b->getContactKind() != ThrownObject::kContactKind) return false;
+    flight = static_cast<Stairs*>(a);
+    thrown = static_cast<ThrownObject*>(b);
+    return true;
 }
 
 void scaleToWidth(ve::Sprite* sprite, float width) {
@@ -390,6 +388,26 @@ ve::Vec2 worldPositionOf(const ve::Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
 
+// World positions of many nodes that mostly share a parent (the loose parts
+// of a frame): each parent's transform is taken once in a row, not once a
+// node. The same figures as worldPositionOf while no parent moves.
+class SharedParentPositions {
+public:
+    ve::Vec2 of(const ve::Node* node) {
+        const ve::Node* parent = node->getParent();
+        if (!parent) return node->getPosition();
+        if (parent != parent_) {
+            parent_ = parent;
+            toWorld_ = parent->getNodeToWorldTransform();
+        }
+        return toWorld_.apply(node->getPosition());
+    }
+
+private:
+    const ve::Node* parent_ = nullptr;
+    ve::AffineTransform toWorld_;
+};
+
 // Whether a sprite has left the screen (W × H) by more than `margin`.
 bool beyondScreen(ve::Vec2 world, ve::Size screen, float marginX, float marginY) {
     return world.x < -marginX || world.x > screen.width + marginX || world.y < -marginY ||
@@ -709,9 +727,10 @@ void Gameplayb2d::advanceFiguresAndLoot() {
 
     const ve::Size screen = getContentSize();
     const float margin = 0.1f * area().width;
+    SharedParentPositions positions;  // retiring a part moves no parent
     keepWhere(loose_parts, [&](SPPhysicsSprite* part) {
         if (!part->getParent()) return false;
-        if (!beyondScreen(worldPositionOf(part), screen, margin, margin)) return true;
+        if (!beyondScreen(positions.of(part), screen, margin, margin)) return true;
         retire(part);
         return false;
     });

@@ -37,6 +37,9 @@ struct StairStruct {
 
 class Stairs : public SPPhysicsSprite {
 public:
+    // What the gameplay layer's contact filter knows a flight as.
+    static constexpr int kContactKind = 1;
+
     // A flight of content size `size` (Wc × Hc, or Wc × 3 Hc for the first
     // flight of a run): no steps, no body, no enemy, every flag false.
     static Stairs* createWithSize(ve::Size size);
@@ -92,7 +95,7 @@ public:
 
 protected:
     template <class T, class... Args> friend T* ve::createObject(Args&&... args);
-    Stairs() = default;
+    Stairs() { contact_kind_ = kContactKind; }
     ~Stairs() override = default;
 
     bool Must_be_deleted = false;

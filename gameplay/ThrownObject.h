@@ -15,6 +15,9 @@ class b2World;
 
 class ThrownObject : public SPPhysicsSprite {
 public:
+    // What the gameplay layer's contact filter knows every thrown object as.
+    static constexpr int kContactKind = 2;
+
     virtual bool getMust_be_deleted() const { return Must_be_deleted; }
     virtual void setMust_be_deleted(bool value) { Must_be_deleted = value; }
     virtual b2World* getWorld() const { return World; }
@@ -73,7 +76,7 @@ protected:
     // a blank box of the requested size when the picture is missing.
     void showPicture(const char* texture, bool fitHeight);
 
-    ThrownObject() = default;
+    ThrownObject() { contact_kind_ = kContactKind; }
     ~ThrownObject() override = default;
 
     bool Must_be_deleted = false;

@@ -66,6 +66,12 @@ public:
     // sprite's own setPosition (which then leaves the body alone).
     void setPositionFromAction(const ve::Vec2& position) override;
 
+    // What the game's contact filter knows this sprite as, in a numbering of
+    // the game's own (0: nothing in particular). The filter sees every new
+    // pair of overlapping boxes; comparing a number costs less there than a
+    // type test.
+    int getContactKind() const { return contact_kind_; }
+
     // Adds the fixtures of body `name` of the shape file `file` to the existing
     // body, fitted to the sprite's size, anchor, scale and flips.
     void setBodyFixtureFrom(const std::string& file, const std::string& name);
@@ -81,4 +87,5 @@ protected:
     bool BodyMoveBySprite = false;
     ve::Vec2 PreviousPosition;
     int UniqueId = 0;
+    int contact_kind_ = 0;
 };
