@@ -113,10 +113,9 @@ struct EncodeBuffers {
 };
 thread_local EncodeBuffers tBuffers;
 
-// Straight alpha, as a PNG holds it. Most pixels of a frame are opaque and
-// stay as they are; blending leaves a few that are not.
-void straighten(const uint8_t* premultiplied, std::size_t pixels, uint8_t* straight) {
-    std::memcpy(straight, premultiplied, pixels * 4);
+// Straight alpha, as a PNG holds it, in place. Most pixels of a frame are
+// opaque and stay as they are; blending leaves a few that are not.
+void straighten(uint8_t* straight, std::size_t pixels) {
     auto fix = [straight](std::size_t i) {
         uint8_t* px = straight + i * 4;
         if (px[3] != 255)
@@ -150,13 +149,10 @@ uint8_t* closeChunk(uint8_t* chunk, const char type[4], std::size_t size) {
     return chunk + 12 + size;
 }
 
-// Premultiplied RGBA8 pixels as the bytes of a PNG file with straight alpha,
-// at the start of tBuffers.file; returns how many.
-std::size_t encode(int width, int height, const uint8_t* rgba) {
-    const std::size_t pixels = std::size_t(width) * height;
+// Straight-alpha RGBA8 pixels as the bytes of a PNG file, at the start of
+// tBuffers.file; returns how many.
+std::size_t encode(int width, int height, const uint8_t* straight) {
     EncodeBuffers& b = tBuffers;
-    if (b.straight.size() < pixels * 4) b.straight.resize(pixels * 4);
-    straighten(rgba, pixels, b.straight.data());
     constexpr std::size_t kSignature = 8, kChunk = 12, kHeader = 13;
     const std::size_t most = kSignature + kChunk + kHeader + kChunk + pixelRowsZlibBound(width, height) + kChunk;
     if (b.file.size() < most) b.file.resize(most);
@@ -169,19 +165,19 @@ std::size_t encode(int width, int height, const uint8_t* rgba) {
     const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     std::memcpy(at + 16, rest, 5);
     at = closeChunk(at, "IHDR", kHeader);
-    at = closeChunk(at, "IDAT", packPixelRowsZlib(b.straight.data(), width, height, std::size_t(width) * 4, at + 8));
+    at = closeChunk(at, "IDAT", packPixelRowsZlib(straight, width, height, std::size_t(width) * 4, at + 8));
     at = closeChunk(at, "IEND", 0);
     return std::size_t(at - b.file.data());
 }
 
-} // namespace
+bool picturePlausible(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width > 0 && height > 0 && rgba.size() >= std::size_t(width) * height * 4) return true;
+    log("image: nothing to save to %s (%dx%d)", path.c_str(), width, height);
+    return false;
+}
 
-bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < std::size_t(width) * height * 4) {
-        log("image: nothing to save to %s (%dx%d)", path.c_str(), width, height);
-        return false;
-    }
-    const std::size_t size = encode(width, height, rgba.data());
+bool saveStraight(const std::string& path, int width, int height, const uint8_t* straight) {
+    const std::size_t size = encode(width, height, straight);
     // Replaced like every other file we write (temporary, fsync, rename,
     // fsync of the folder), so a reader never sees a half-written picture.
     std::string error;
@@ -191,6 +187,24 @@ bool savePremultipliedPng(const std::string& path, int width, int height, const 
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (!picturePlausible(path, width, height, rgba)) return false;
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    std::vector<uint8_t>& straight = tBuffers.straight;
+    if (straight.size() < bytes) straight.resize(bytes);
+    std::memcpy(straight.data(), rgba.data(), bytes);
+    straighten(straight.data(), bytes / 4);
+    return saveStraight(path, width, height, straight.data());
+}
+
+bool savePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba) {
+    if (!picturePlausible(path, width, height, rgba)) return false;
+    straighten(rgba.data(), std::size_t(width) * height);
+    return saveStraight(path, width, height, rgba.data());
 }
 
 } // namespace ve

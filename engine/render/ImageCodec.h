@@ -26,6 +26,9 @@ void endDecoderThread();
 // (FileUtils::writeFileAtomically), so a reader never sees a half-written
 // picture. Returns false (one log line) on failure.
 bool savePremultipliedPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// The same for pixels the caller has no more use for: they are made straight
+// where they lie (left so), which spares a copy of the picture.
+bool savePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba);
 
 // In place: rgb *= a / 255, rounded.
 void premultiplyAlpha(std::vector<uint8_t>& rgba);

@@ -216,6 +216,18 @@ uint32_t pixelAt(const uint8_t* row, int x) {
     return v;
 }
 
+// How many pixels from x on are `pixel`: two at a time while there are two.
+int runOf(const uint8_t* row, int x, int width, uint32_t pixel) {
+    const uint64_t two = uint64_t(pixel) | (uint64_t(pixel) << 32);
+    int n = 0;
+    for (uint64_t v; x + n + 2 <= width; n += 2) {
+        std::memcpy(&v, row + std::size_t(x + n) * 4, 8);
+        if (v != two) break;
+    }
+    while (x + n < width && pixelAt(row, x + n) == pixel) ++n;
+    return n;
+}
+
 // `size` bytes (a whole number of pixels, so never 1 or 2) copied from
 // `distance` back, in pieces deflate can say.
 void putCopy(BitWriter& w, const Codes& c, std::size_t size, const Code& distance) {
@@ -258,11 +270,8 @@ std::size_t packPixelRowsZlib(const uint8_t* pixels, int width, int height, std:
         adler = adler32Of(adler32Of(adler, &kFilterNone, 1), row, rowBytes);
         w.put(c.symbol[kFilterNone]);
         for (int x = 0; x < width;) {
-            int sameLeft = 0, sameUp = 0;
-            if (x > 0)
-                for (const uint32_t before = pixelAt(row, x - 1);
-                     x + sameLeft < width && pixelAt(row, x + sameLeft) == before;)
-                    ++sameLeft;
+            const int sameLeft = x > 0 ? runOf(row, x, width, pixelAt(row, x - 1)) : 0;
+            int sameUp = 0;
             if (prev && sameLeft < kLeftRunWorthASwitch)
                 for (int streak = 0; x + sameUp < width && pixelAt(row, x + sameUp) == pixelAt(prev, x + sameUp);
                      ++sameUp) {

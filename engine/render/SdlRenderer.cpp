@@ -742,7 +742,7 @@ bool PixelRenderer::saveToFile(const std::string& path) const {
     // Screenshots come one after another; their pixels reuse one buffer.
     thread_local std::vector<uint8_t> rgba;
     readPixelsInto(rgba);
-    return savePremultipliedPng(path, getPixelsWide(), getPixelsHigh(), rgba);
+    return savePremultipliedPngInPlace(path, getPixelsWide(), getPixelsHigh(), rgba);
 }
 
 } // namespace ve

@@ -35,7 +35,7 @@ private:
         }
         // The window is opaque whatever its buffer keeps in the alpha channel.
         for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-        return savePremultipliedPng(capturePath, w, h, rgba);
+        return savePremultipliedPngInPlace(capturePath, w, h, rgba);
     }
 };
 

@@ -34,23 +34,31 @@ TEST_F(ImageCodec, SavedPixelsDecodeToTheirStraightColours) {
             px[2] = uint8_t(a * ((x + y) % 17) / 16);
             px[3] = a;
         }
-    const std::string path = inFolder("every_alpha.png");
-    ASSERT_TRUE(ve::savePremultipliedPng(path, width, height, premultiplied));
-
-    DecodedImage decoded;
-    std::string error;
-    ASSERT_TRUE(ve::decodeImageFile(path, decoded, error)) << error;
-    ASSERT_EQ(decoded.width, width);
-    ASSERT_EQ(decoded.height, height);
-    std::size_t wrong = 0;
+    std::vector<uint8_t> straight(premultiplied.size());
     for (std::size_t i = 0; i < premultiplied.size(); i += 4)
-        for (int k = 0; k < 4; ++k) {
-            const uint8_t want = k == 3 ? premultiplied[i + 3] : straightOf(premultiplied[i + k], premultiplied[i + 3]);
-            if (decoded.rgba[i + k] != want && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << i / 4 << " channel " << k << ": " << int(decoded.rgba[i + k])
-                              << ", expected " << int(want);
-        }
-    EXPECT_EQ(wrong, 0u);
+        for (int k = 0; k < 4; ++k)
+            straight[i + k] = k == 3 ? premultiplied[i + 3] : straightOf(premultiplied[i + k], premultiplied[i + 3]);
+
+    // Saved from pixels kept as they were, and from pixels given up to be
+    // made straight where they lie.
+    std::vector<uint8_t> givenUp = premultiplied;
+    const std::string kept = inFolder("kept.png"), inPlace = inFolder("in_place.png");
+    ASSERT_TRUE(ve::savePremultipliedPng(kept, width, height, premultiplied));
+    ASSERT_TRUE(ve::savePremultipliedPngInPlace(inPlace, width, height, givenUp));
+    EXPECT_TRUE(givenUp == straight) << "pixels saved in place are left straight";
+    for (const std::string& path : {kept, inPlace}) {
+        DecodedImage decoded;
+        std::string error;
+        ASSERT_TRUE(ve::decodeImageFile(path, decoded, error)) << error;
+        ASSERT_EQ(decoded.width, width);
+        ASSERT_EQ(decoded.height, height);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < straight.size(); ++i)
+            if (decoded.rgba[i] != straight[i] && wrong++ < 5)
+                ADD_FAILURE() << path << ": pixel " << i / 4 << " channel " << i % 4 << ": " << int(decoded.rgba[i])
+                              << ", expected " << int(straight[i]);
+        EXPECT_EQ(wrong, 0u) << path;
+    }
 }
 
 TEST_F(ImageCodec, NothingToSaveIsAFailure) {
@@ -58,6 +66,8 @@ TEST_F(ImageCodec, NothingToSaveIsAFailure) {
     EXPECT_FALSE(ve::savePremultipliedPng(inFolder("a.png"), 4, 4, tooFew));
     EXPECT_FALSE(ve::savePremultipliedPng(inFolder("b.png"), 0, 4, {}));
     EXPECT_FALSE(ve::savePremultipliedPng(inFolder("no/such/folder/c.png"), 1, 1, {0, 0, 0, 255}));
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(ve::savePremultipliedPngInPlace(inFolder("d.png"), 1, 1, none));
 }
 
 } // namespace
