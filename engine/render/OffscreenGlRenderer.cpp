@@ -15,15 +15,19 @@ namespace {
 constexpr const char* kVideoDriver = "offscreen";
 
 // The video subsystem on the off-screen driver, unless a window (or another
-// renderer of this kind) has it up already. The driver hint is put back at
-// once, so that a window opened later finds the display.
+// renderer of this kind) has it up already. The driver is asked for over
+// SDL_VIDEODRIVER too (a hint of normal priority gives way to it: with
+// "x11" there, an off-screen renderer needed a display), and the hint is put
+// back at once, so that a window opened later finds the display.
 bool startVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const char* previous = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool fromEnvironment = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
     const std::string kept = previous ? previous : "";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, kVideoDriver);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kVideoDriver, SDL_HINT_OVERRIDE);
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, previous ? kept.c_str() : nullptr);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // back to the environment's, if any
+    if (previous && !fromEnvironment) SDL_SetHint(SDL_HINT_VIDEODRIVER, kept.c_str());
     return started;
 }
 

@@ -4,7 +4,12 @@
 // no pixel of the picture.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Random.h"
@@ -397,4 +402,38 @@ TEST_F(Hidden, TheOpenGLRendererDrawsWhatTheSoftwareOneDraws) {
     EXPECT_LT(differing, pictures[0].size() / 4 / 100) << "more than 1 % of the pixels differ";
     EXPECT_TRUE(near(gl->pixelAt(80, 80), kRed, 3)) << "the top-left quarter of the doubled picture, top left";
     EXPECT_EQ(gl->getKind(), PixelRenderer::Kind::OpenGL);
+}
+
+// A display named in the environment (as a script that also opens windows
+// sets it) is not where an off-screen renderer draws, and is still what a
+// window opened afterwards asks for.
+TEST_F(Hidden, TheOpenGLRendererNeedsNoDisplayWhateverTheEnvironmentNames) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the OpenGL driver's own allocations outlive the process's checks";
+#endif
+#endif
+    if (!OffscreenGlRenderer::create(8, 8)) GTEST_SKIP() << "no OpenGL drawing here";
+    ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "the renderer gone, video is down again";
+    // Set for this test, then as they were.
+    class Variable {
+    public:
+        Variable(const char* name, const char* value) : name_(name) {
+            if (const char* was = std::getenv(name)) was_ = was;
+            setenv(name, value, 1);
+        }
+        ~Variable() {
+            if (was_) setenv(name_, was_->c_str(), 1);
+            else unsetenv(name_);
+        }
+
+    private:
+        const char* name_;
+        std::optional<std::string> was_;
+    };
+    const Variable driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", ":9999");  // no server there
+    auto gl = OffscreenGlRenderer::create(kSide, kSide);
+    ASSERT_TRUE(gl) << "the off-screen renderer went to the display the environment names";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    EXPECT_STREQ(asked ? asked : "", "x11") << "the driver a window would ask for";
 }
