@@ -111,7 +111,9 @@ void canonicalCodes(const uint8_t (&lengths)[N], Code (&codes)[N]) {
 
 // The literal/length code every stream uses, written once in its block's
 // header. Chosen for what the packer says most: a full-length copy (two
-// bits), short copies of a pixel or a few (six), any byte (nine).
+// bits), short copies of a pixel or a few (six), any byte (nine), the other
+// lengths and the end (seven). The lengths fill the code space exactly
+// (1/2 + 1/4 + 3/64 + 26/128 = 1): inflaters refuse a code that does not.
 struct Codes {
     uint8_t lengths[kSymbols];
     Code symbol[kSymbols];
@@ -240,9 +242,10 @@ void putCopy(BitWriter& w, const Codes& c, std::size_t size, const Code& distanc
     }
 }
 
-// Copies from the left cost three bits a full piece, from above thirteen or
-// more: a copy from above ends where this many pixels in a row repeat their
-// left neighbour, to be copied from the left instead.
+// A full piece copied from the left costs three bits, one from above three
+// and the distance's extra bits (ten at 720 pixels wide): a copy from above
+// ends where this many pixels in a row repeat their left neighbour, to be
+// copied from the left instead.
 constexpr int kLeftRunWorthASwitch = 16;
 
 } // namespace

@@ -5,10 +5,12 @@
 //
 // Pictures of the game are mostly flat colour, so the packer looks for one
 // thing only: pixels that repeat the pixel to their left or the one above.
-// Those become deflate matches; every other byte is a literal, all in one
-// block of the fixed codes. A 720 × 1280 frame packs about ten times faster
-// than zlib's fastest level, into a stream of about the same size on the
-// game's pictures (larger on photographs, which nothing here writes).
+// Those become deflate copies; every other byte is a literal, all in one
+// block under a code table of its own that never changes (written in the
+// block's header, so any inflater reads it). A 720 × 1280 frame packs about
+// nine times faster than zlib's fastest level did, into a stream a little
+// smaller on the game's pictures (larger on photographs, which nothing here
+// writes).
 #include <cstddef>
 #include <cstdint>
 
