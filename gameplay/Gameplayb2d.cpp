@@ -51,6 +51,8 @@ SPPhysicsSprite* spriteOf(b2Fixture* fixture) {
 // false when the pair is anything else. Called for every new pair of
 // overlapping boxes in a step, so it tells them apart by the kind each was
 // made as rather than by a type test.
+static_assert(Stairs::kContactKind != 0 && ThrownObject::kContactKind != 0 &&
+              Stairs::kContactKind != ThrownObject::kContactKind);
 bool flightAndThrown(SPPhysicsSprite* a, SPPhysicsSprite* b, Stairs*& flight, ThrownObject*& thrown) {
     if (a->getContactKind() != Stairs::kContactKind) std::swap(a, b);
     if (a->getContactKind() != Stairs::kContactKind || b->getContactKind() != ThrownObject::kContactKind) return false;
