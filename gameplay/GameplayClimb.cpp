@@ -417,7 +417,7 @@ bool Gameplayb2d::move_enemy_up(Enemy* enemy) {
     climbHops(climb, this, enemy, target, start, finish, kEnemyApproachSeconds, kEnemyJumpSeconds,
               boss ? kBossFootSound : kFootSound, landing, boss ? kBossLandingSound : kLandingSound);
     ve::RefPtr<Stairs> arrived(target);
-    climb.push_back(ve::CallFunc::create([this, enemy, arrived] {
+    climb.push_back(ve::CallFunc::create([enemy, arrived] {
         mirror(enemy);
         arrived->reached = true;
         makeSolid(arrived.get());

@@ -61,7 +61,6 @@ constexpr float kCoinCounterHeight = 0.04f;  // of the layer's height
 constexpr float kCoinCounterMargin = 0.05f;  // of the container's width
 constexpr float kSideBarDarkening = 75;      // percent towards black
 
-const ve::Color3B kBestScoreTint(244, 193, 79);
 constexpr uint8_t kHitFlashOpacity = 160;
 constexpr float kHitFlashSeconds = 0.4f;
 

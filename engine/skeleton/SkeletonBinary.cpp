@@ -223,14 +223,14 @@ RegionAttachment readAttachment(ByteIn& in) {
 
 bool readBody(ByteIn& in, SkeletonData& data) {
     data.name = in.str();
-    data.bones.resize(in.count(kMinBoneTimeline));
+    data.bones.resize(in.count(kMinBone));
     for (BoneData& b : data.bones) {
         b.name = in.str();
         b.parent = in.optionalIndex(data.bones.size());
         for (float* v : {&b.x, &b.y, &b.rotation, &b.scaleX, &b.scaleY, &b.length}) *v = in.f32();
         b.aim = in.optionalIndex(data.bones.size());
     }
-    data.slots.resize(in.count(kMinSlotTimeline));
+    data.slots.resize(in.count(kMinSlot));
     for (SlotData& s : data.slots) {
         s.name = in.str();
         s.bone = in.index(data.bones.size());
