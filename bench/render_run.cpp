@@ -21,9 +21,9 @@
 // `perf record -k CLOCK_MONOTONIC` can be cut to them with `perf report --time`).
 // With --times FILE every drawn frame's figures are written there, a line per
 // frame and renderer (its place in the report, the frame, wall and CPU ms), so
-// that several runs can
-// be put side by side frame by frame (the run is seeded: frame N draws the same
-// scene in each), which tells a frame's own cost from a stall of the machine.
+// that several runs can be put side by side frame by frame (the run is seeded:
+// frame N draws the same scene in each), which tells a frame's own cost from a
+// stall of the machine.
 //
 // A bench, not a test: it prints what it measured and exits 0.
 #include <algorithm>

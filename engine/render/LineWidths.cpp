@@ -130,9 +130,7 @@ int LineWidths::measure(TTF_Font* font, std::string_view text) {
 int LineWidths::trial(TTF_Font* font, std::string_view text) {
     if (!font || text.empty()) return 0;
     const int w = fontFor(font).modelled(text, scratch_);
-    return w >= 0 ? w : shaped(font, text);
+    return w >= 0 ? w : shapedWidth(font, text, scratch_);
 }
-
-int LineWidths::shaped(TTF_Font* font, std::string_view text) { return shapedWidth(font, text, scratch_); }
 
 } // namespace ve

@@ -42,8 +42,6 @@ public:
 private:
     class Font;
     Font& fontFor(TTF_Font* font);
-    // The shaper's figure for `text`.
-    int shaped(TTF_Font* font, std::string_view text);
 
     std::unordered_map<TTF_Font*, std::unique_ptr<Font>> fonts_;
     std::string scratch_;  // the shaper wants a terminated text; this keeps its room

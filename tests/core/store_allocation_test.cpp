@@ -4,10 +4,8 @@
 #include "engine/platform_testing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
@@ -70,7 +68,7 @@ TEST_F(StoreAllocations, KeysWrittenForTheFirstTimeMakeNoHeapAllocationAndAllLan
     EXPECT_EQ(newKeyFrames(0, 60), 0u) << "allocations in a frame writing a key for the first time";
     // The writer writes those (no flush: that would make entries here) and
     // makes entries for the ones taken.
-    for (int i = 0; i < 500 && plain.isDirty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velvo_test::waitUntil([&] { return !plain.isDirty(); });
     ASSERT_FALSE(plain.isDirty());
     EXPECT_EQ(newKeyFrames(60, 120), 0u) << "allocations in a frame writing a key for the first time, later";
     ASSERT_TRUE(plain.flush());
