@@ -707,6 +707,7 @@ void Gameplayb2d::drop_weapon(MainObject* actor, Stairs* flight) {
     gun->prepare();
     addChild(gun, z_order::kOnTopOfPlay);
     gun->setFlight(flight);
+    thrown_pieces.push_back(gun);
     const float angle = actor->shoot_from_right ? ve::Random::realRange(200, 300) : ve::Random::realRange(30, 160);
     spin(gun, angle, area().width * ve::Random::realRange(0.045f, 0.06f));
     held->setVisible(false);
@@ -735,6 +736,7 @@ void Gameplayb2d::drop_armor(MainObject* actor, Stairs* flight) {
         armour->prepare();
         addChild(armour, z_order::kOnTopOfPlay);
         armour->setFlight(flight);
+        thrown_pieces.push_back(armour);
         const float angle = actor->shoot_from_right ? ve::Random::realRange(piece.mirrored_lo, piece.mirrored_hi)
                                                     : ve::Random::realRange(piece.lo, piece.hi);
         spin(armour, angle, wc * ve::Random::realRange(0.04f, 0.055f));

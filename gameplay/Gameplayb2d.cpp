@@ -469,6 +469,7 @@ void Gameplayb2d::gameplay_prepare() {
     enemy_shots.reserve(kShotRoom);
     loose_parts.reserve(kLooseRoom);
     coins.reserve(kFigureRoom);
+    thrown_pieces.reserve(kFigureRoom);
     enemies.reserve(kFigureRoom);
     flights.reserve(kFigureRoom);
     to_remove.reserve(kFigureRoom);
@@ -734,6 +735,14 @@ void Gameplayb2d::advanceFiguresAndLoot() {
         if (!part->getParent()) return false;
         if (!beyondScreen(positions.of(part), screen, margin, margin)) return true;
         retire(part);
+        return false;
+    });
+    keepWhere(thrown_pieces, [&](ThrownObject* piece) {
+        if (!piece->getParent()) return false;
+        const Stairs* flight = piece->getFlight();
+        if (flight && !flight->getMust_be_deleted()) return true;
+        if (positions.of(piece).y >= -margin) return true;
+        retire(piece);
         return false;
     });
 }

@@ -307,6 +307,10 @@ public:
     std::vector<ve::RefPtr<Shot>> enemy_shots;
     std::vector<ve::RefPtr<SPPhysicsSprite>> loose_parts;  // retired once off screen
     std::vector<ve::RefPtr<Coin>> coins;
+    // Thrown guns and armour pieces. They stay where they come to rest; one
+    // whose flight has left the tower can meet nothing again and falls for
+    // ever, so it is retired once it has fallen below the screen.
+    std::vector<ve::RefPtr<ThrownObject>> thrown_pieces;
     std::vector<ve::RefPtr<Stairs>> flights;          // the tower, bottom first
     DecorationSchedule decorations;
     std::vector<ve::RefPtr<ve::Node>> to_remove;      // detached at the start of the next frame

@@ -11,6 +11,7 @@
 #include "engine/render/Texture2D.h"
 #include "gameplay/Coin.h"
 #include "gameplay/LooseParts.h"
+#include "gameplay/WeaponDroped.h"
 #include "loop_fixture.h"
 
 namespace loop_test {
@@ -236,6 +237,62 @@ TEST_F(Frame, LoosePartsGoOnceATenthOfTheAreaBeyondAnEdge) {
         EXPECT_EQ(listed, !cases[i].retired) << cases[i].where;
         EXPECT_EQ(parts[i]->must_remove_body, cases[i].retired) << cases[i].where;
     }
+}
+
+TEST_F(Frame, ThrownGunsAndArmourGoOnceTheirFlightHasLeftAndTheyAreBelowTheScreen) {
+    prepareRun(SHOP_ITEM(1));
+    const float m = 0.1f * wc();
+    const ve::Size s = screen();
+    Stairs* standing = layer->flights.back().get();
+    ve::RefPtr<Stairs> gone(Stairs::createWithSize(ve::Size(10, 10)));
+    gone->setMust_be_deleted(true);  // as the tower leaves a flight it retires
+    struct Case {
+        const char* where;
+        Stairs* flight;
+        ve::Vec2 world;
+        bool retired;
+    };
+    const Case cases[] = {
+        {"below the screen on a flight still standing", standing, {s.width * 0.5f, -m - 2}, false},
+        {"its flight gone, on the screen", gone.get(), {s.width * 0.5f, s.height * 0.5f}, false},
+        {"its flight gone, high above the screen", gone.get(), {s.width * 0.5f, s.height + 4 * m}, false},
+        {"its flight gone, just inside the margin below", gone.get(), {s.width * 0.5f, -m + 2}, false},
+        {"its flight gone, past the margin below", gone.get(), {s.width * 0.5f, -m - 2}, true},
+        {"without a flight, past the margin below", nullptr, {s.width * 0.5f, -m - 2}, true},
+    };
+    auto listed = [&](const ThrownObject* piece) {
+        return std::any_of(layer->thrown_pieces.begin(), layer->thrown_pieces.end(),
+                           [&](const auto& p) { return p.get() == piece; });
+    };
+    std::vector<ve::RefPtr<ThrownObject>> pieces;
+    for (const Case& c : cases) {
+        WeaponDroped* gun = WeaponDroped::create(layer->getWorld(), ve::Size(30, 12), SHOP_ITEM(14));
+        gun->setPosition(layer->convertToNodeSpace(c.world));
+        gun->prepare();
+        layer->addChild(gun, 1000100);
+        gun->setFlight(c.flight);
+        layer->thrown_pieces.push_back(gun);
+        pieces.push_back(gun);
+    }
+    // The figures' own throws are listed too.
+    layer->drop_weapon(player(), gone.get());
+    ASSERT_FALSE(layer->thrown_pieces.empty());
+    ve::RefPtr<ThrownObject> thrown = layer->thrown_pieces.back();
+    EXPECT_TRUE(dynamic_cast<WeaponDroped*>(thrown.get())) << "the player's gun";
+    const ve::Vec2 below = layer->convertToNodeSpace(ve::Vec2(s.width * 0.5f, -m - 40));
+    thrown->setPosition(below);
+    thrown->body->SetTransform(b2Vec2(below.x / 32, below.y / 32), thrown->body->GetAngle());
+
+    director()->step(kFrame);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(listed(pieces[i].get()), !cases[i].retired) << cases[i].where;
+        EXPECT_EQ(pieces[i]->must_remove_body, cases[i].retired) << cases[i].where;
+    }
+    EXPECT_FALSE(listed(thrown.get()));
+    EXPECT_TRUE(thrown->must_remove_body);
+    frames(1);
+    EXPECT_EQ(thrown->getParent(), nullptr);
+    EXPECT_EQ(thrown->body, nullptr);
 }
 
 // ---- the tower -------------------------------------------------------------------------------
