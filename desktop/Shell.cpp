@@ -529,13 +529,11 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
     } pixelsModeBack;
     if (options.headless) {
         // A headless run never opens the audio device, and draws only the
-        // frames it keeps a picture of. One that keeps none holds no
-        // pixels: they are read if a frame is ever drawn. One that keeps
-        // pictures holds them from the load, as the window does, rather than
-        // reading each picture again for the first frame that shows it.
+        // frames it keeps a picture of: a picture is decoded when a drawn
+        // frame first shows it, and most are never shown.
         ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
         const bool keepsPictures = touring || !options.screenshotsDir.empty();
-        ve::TextureCache::getInstance()->setPixelsOnDemand(!keepsPictures);
+        ve::TextureCache::getInstance()->setPixelsOnDemand(true);
         director->setFrameSize(ve::Size(float(options.width), float(options.height)));
         if (keepsPictures) {
             surface = ve::SurfaceRenderer::create(options.width, options.height);

@@ -6,6 +6,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,7 +98,105 @@ bool decodeThroughLoader(const std::string& fullPath, DecodedImage& out, std::st
     return true;
 }
 
+bool readWholeFile(const std::string& fullPath, std::vector<uint8_t>& bytes) {
+    errno = 0;
+    FILE* file = std::fopen(fullPath.c_str(), "rb");
+    if (!file) return false;
+    bool read = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = read ? std::ftell(file) : -1;
+    read = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (read) {
+        bytes.resize(std::size_t(size));
+        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    const int failure = read ? 0 : errno ? errno : EIO;  // a file cut short while read sets none
+    std::fclose(file);
+    errno = failure;
+    return read;
+}
+
+uint32_t bigEndianAt(const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
+
+// Bit depths a PNG colour type may have, one bit per depth 1, 2, 4, 8, 16.
+bool pngDepthAllowed(unsigned colourType, unsigned depth) {
+    unsigned allowed = 0;
+    switch (colourType) {
+    case 0: allowed = 1 | 2 | 4 | 8 | 16; break;  // grey
+    case 3: allowed = 1 | 2 | 4 | 8; break;       // palette
+    case 2: case 4: case 6: allowed = 8 | 16; break;  // colour, grey + alpha, colour + alpha
+    default: return false;
+    }
+    return depth != 0 && (depth & (depth - 1)) == 0 && (allowed & depth) != 0;
+}
+
 } // namespace
+
+bool readPngSize(const uint8_t* bytes, std::size_t size, int& width, int& height, std::string& error) {
+    static constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    // The decoder's own limits on a picture's sides.
+    constexpr uint32_t kMostPixelsASide = 1000000;
+    auto fail = [&](const char* why) {
+        error = why;
+        return false;
+    };
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return fail("not a PNG file");
+    bool header = false, paletteReady = false, data = false;
+    for (std::size_t at = 8;;) {
+        // The decoder reads no further than the picture's data.
+        if (data && (size - at < 8 || std::memcmp(bytes + at + 4, "IDAT", 4) != 0)) return true;
+        if (size - at < 12) return fail("the file ends inside a chunk");
+        const uint32_t length = bigEndianAt(bytes + at);
+        const uint8_t* type = bytes + at + 4;
+        const uint8_t* field = type + 4;
+        if (length > 0x7fffffffu || size - at - 12 < length) return fail("the file ends inside a chunk");
+        for (int i = 0; i < 4; ++i)
+            if ((type[i] | 0x20) < 'a' || (type[i] | 0x20) > 'z') return fail("a chunk without a name");
+        auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+        // The decoder passes over an extra chunk that fails its check; one it
+        // needs must be whole.
+        const bool critical = (type[0] & 0x20) == 0;  // an upper-case first letter
+        if (critical && uint32_t(crc32(0, type, uInt(length + 4))) != bigEndianAt(field + length))
+            return fail("a chunk fails its check");
+        if (!header) {
+            if (!is("IHDR") || length != 13) return fail("no header first");
+            const uint32_t w = bigEndianAt(field), h = bigEndianAt(field + 4);
+            if (w == 0 || h == 0 || w > kMostPixelsASide || h > kMostPixelsASide ||
+                !pngDepthAllowed(field[9], field[8]) || field[10] != 0 || field[11] != 0 || field[12] > 1)
+                return fail("a header no decoder takes");
+            width = int(w);
+            height = int(h);
+            paletteReady = field[9] != 3;  // only a palette picture needs one
+            header = true;
+        } else if (is("PLTE")) {
+            paletteReady = true;
+        } else if (is("IDAT")) {
+            if (!paletteReady) return fail("picture data before its palette");
+            data = true;
+        } else if (is("IEND")) {
+            return fail("no picture data");
+        } else if (critical) {
+            return fail(is("IHDR") ? "a second header" : "a chunk no decoder knows");
+        }
+        at += 12 + std::size_t(length);
+    }
+}
+
+bool readImageSize(const std::string& fullPath, DecodedImage& out, std::string& error) {
+    out.rgba = {};
+    if (!isPng(fullPath)) {
+        const bool decoded = decodeThroughLoader(fullPath, out, error);
+        out.rgba = {};
+        return decoded;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fullPath, bytes)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return readPngSize(bytes.data(), bytes.size(), out.width, out.height, error);
+}
 
 bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error) {
     return isPng(fullPath) ? decodePng(fullPath, out, error) : decodeThroughLoader(fullPath, out, error);
@@ -121,10 +223,21 @@ void straighten(uint8_t* straight, std::size_t pixels) {
         if (px[3] != 255)
             for (int k = 0; k < 3; ++k) px[k] = unpremultiply(px[k], px[3]);
     };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels a look: the alphas of two blocks of four, all 255 or not.
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    for (; i + 8 <= pixels; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(straight + i * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(straight + i * 4 + 16));
+        const __m128i both = _mm_and_si128(_mm_and_si128(a, b), alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alpha)) == 0xffff) continue;
+        for (std::size_t k = i; k < i + 8; ++k) fix(k);
+    }
+#endif
     static constexpr uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
     uint64_t alphas;
     std::memcpy(&alphas, kAlphaBytes, 8);
-    std::size_t i = 0;
     for (; i + 2 <= pixels; i += 2) {
         uint64_t two;
         std::memcpy(&two, straight + i * 4, 8);

@@ -1,6 +1,7 @@
 #pragma once
 // Picture files <-> RGBA8 pixels (row 0 at the top). Engine-internal: the
 // texture cache decodes with it, render textures and screenshots encode.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,17 @@ struct DecodedImage {
 // Any format the image loader knows (PNG, JPEG). Safe on a worker thread.
 // Returns false and sets `error` when the file cannot be read or decoded.
 bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error);
+
+// A picture's size, and whether its file is whole, without decoding its
+// pixels: `out` gets the width and height and no pixels. A PNG has its
+// header and the chunks up to the end of its data read and checked as the
+// decoder reads them, so a cut or broken file fails as its decode would
+// (short of a data stream that is whole but wrong inside); any other format
+// is decoded whole. Safe on a
+// worker thread. Returns false and sets `error` as decodeImageFile does.
+bool readImageSize(const std::string& fullPath, DecodedImage& out, std::string& error);
+// The same for the bytes of a PNG file in memory.
+bool readPngSize(const uint8_t* bytes, std::size_t size, int& width, int& height, std::string& error);
 
 // A thread that decoded pictures calls this before it ends: the image
 // loader keeps per-thread error text that nothing else frees.

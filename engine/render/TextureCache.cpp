@@ -21,6 +21,7 @@ namespace ve {
 struct TextureCache::Async {
     struct Job {
         std::string key, fullPath;
+        bool sizeOnly;
     };
     std::mutex mutex;
     std::condition_variable wake;
@@ -49,6 +50,16 @@ TextureCache::TextureCache() : async_(std::make_unique<Async>()) {}
 
 TextureCache::~TextureCache() = default;
 
+namespace {
+
+// A picture whose pixels wait until it is drawn is only checked now: its
+// size is all a texture needs before then.
+bool read(const std::string& fullPath, DecodedImage& image, std::string& error, bool sizeOnly) {
+    return sizeOnly ? readImageSize(fullPath, image, error) : decodeImageFile(fullPath, image, error);
+}
+
+} // namespace
+
 Texture2D* TextureCache::ask(const std::string& path) {
     auto it = textures_.find(path);
     if (it == textures_.end()) return nullptr;
@@ -70,7 +81,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (fullPath.empty()) return nullptr;
     DecodedImage image;
     std::string error;
-    if (!decodeImageFile(fullPath, image, error)) {
+    if (!read(fullPath, image, error, pixelsOnDemand_)) {
         log("TextureCache: cannot decode %s: %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
@@ -106,7 +117,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     {
         std::lock_guard<std::mutex> lock(async_->mutex);
-        async_->jobs.push_back({path, fullPath});
+        async_->jobs.push_back({path, fullPath, pixelsOnDemand_});
         if (!async_->worker.joinable()) {
             async_->worker = std::thread([this, scheduler] {
                 Async& a = *async_;
@@ -124,7 +135,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
                     }
                     auto image = std::make_shared<DecodedImage>();
                     auto error = std::make_shared<std::string>();
-                    bool ok = !job.fullPath.empty() && decodeImageFile(job.fullPath, *image, *error);
+                    bool ok = !job.fullPath.empty() && read(job.fullPath, *image, *error, job.sizeOnly);
                     scheduler->performFunctionInGameThread([this, job, image, error, ok] {
                         finishAsync(job.key, job.fullPath, ok, *image, *error);
                     });

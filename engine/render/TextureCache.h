@@ -37,11 +37,12 @@ public:
     // background stay: they were loaded ahead for a screen still to come.
     // Returns the bytes let go.
     std::size_t trimUnused(std::size_t budgetBytes);
-    // On: a picture loaded from now on is checked by reading it whole, as
-    // always, then keeps its size only and reads its pixels again when first
+    // On: a picture loaded from now on is checked without decoding its
+    // pixels (readImageSize: a file cut short or broken fails to load as it
+    // would otherwise), keeps its size only, and reads its pixels when first
     // drawn (Texture2D::createFromFileOnDemand). For runs that draw few of
-    // their frames (headless): the same pictures load or fail as otherwise,
-    // and only the drawn ones hold memory. Off by default.
+    // their frames (headless): only the drawn pictures are decoded and hold
+    // memory. Off by default.
     void setPixelsOnDemand(bool onDemand) { pixelsOnDemand_ = onDemand; }
 
     ~TextureCache();
