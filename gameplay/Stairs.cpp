@@ -216,6 +216,9 @@ void Stairs::placeDecoration(ve::Sprite* decoration, EvinromentElement kind) {
 ve::Color3B Stairs::currentShade() const { return floor_block ? floor_block->getColor() : color; }
 
 void Stairs::change_color(ve::Color3B shade) {
+    // Every block and decoration is always in the floor block's shade (a new
+    // decoration takes it): a flight the camera has not moved keeps it.
+    if (floor_block && floor_block->getColor() == shade) return;
     if (floor_block) floor_block->setColor(shade);
     for (const StairStruct& step : steps) step.node->setColor(shade);
     for (ve::Sprite* decoration : environment) decoration->setColor(shade);
