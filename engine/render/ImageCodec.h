@@ -22,8 +22,8 @@ bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string
 // header and the chunks up to the end of its data read and checked as the
 // decoder reads them, so a cut or broken file fails as its decode would
 // (short of a data stream that is whole but wrong inside); any other format
-// is decoded whole. Safe on a
-// worker thread. Returns false and sets `error` as decodeImageFile does.
+// is decoded whole. Safe on a worker thread. Returns false and sets `error`
+// as decodeImageFile does.
 bool readImageSize(const std::string& fullPath, DecodedImage& out, std::string& error);
 // The same for the bytes of a PNG file in memory.
 bool readPngSize(const uint8_t* bytes, std::size_t size, int& width, int& height, std::string& error);
