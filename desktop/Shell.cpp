@@ -532,10 +532,9 @@ int runShell(const ShellOptions& given, const std::string& defaultResources, con
         // frames it keeps a picture of: a picture is decoded when a drawn
         // frame first shows it, and most are never shown.
         ve::AudioEngine::setBackend(ve::AudioEngine::Backend::Silent);
-        const bool keepsPictures = touring || !options.screenshotsDir.empty();
         ve::TextureCache::getInstance()->setPixelsOnDemand(true);
         director->setFrameSize(ve::Size(float(options.width), float(options.height)));
-        if (keepsPictures) {
+        if (touring || !options.screenshotsDir.empty()) {
             surface = ve::SurfaceRenderer::create(options.width, options.height);
             if (!surface) return 1;
         }

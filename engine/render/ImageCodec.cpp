@@ -98,23 +98,6 @@ bool decodeThroughLoader(const std::string& fullPath, DecodedImage& out, std::st
     return true;
 }
 
-bool readWholeFile(const std::string& fullPath, std::vector<uint8_t>& bytes) {
-    errno = 0;
-    FILE* file = std::fopen(fullPath.c_str(), "rb");
-    if (!file) return false;
-    bool read = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = read ? std::ftell(file) : -1;
-    read = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (read) {
-        bytes.resize(std::size_t(size));
-        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    const int failure = read ? 0 : errno ? errno : EIO;  // a file cut short while read sets none
-    std::fclose(file);
-    errno = failure;
-    return read;
-}
-
 uint32_t bigEndianAt(const uint8_t* at) {
     return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
 }
@@ -185,17 +168,17 @@ bool readPngSize(const uint8_t* bytes, std::size_t size, int& width, int& height
 
 bool readImageSize(const std::string& fullPath, DecodedImage& out, std::string& error) {
     out.rgba = {};
-    if (!isPng(fullPath)) {
-        const bool decoded = decodeThroughLoader(fullPath, out, error);
-        out.rgba = {};
-        return decoded;
-    }
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(fullPath, bytes)) {
-        error = std::strerror(errno);
+    std::string bytes;  // the reader logs why it could not
+    if (!FileUtils::getInstance()->readWritableFile(fullPath, bytes)) {
+        error = "cannot read the file";
         return false;
     }
-    return readPngSize(bytes.data(), bytes.size(), out.width, out.height, error);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() >= 8 && png_sig_cmp(data, 0, 8) == 0)
+        return readPngSize(data, bytes.size(), out.width, out.height, error);
+    const bool decoded = decodeThroughLoader(fullPath, out, error);
+    out.rgba = {};
+    return decoded;
 }
 
 bool decodeImageFile(const std::string& fullPath, DecodedImage& out, std::string& error) {

@@ -13,6 +13,7 @@
 #include "gameplay/LooseParts.h"
 #include "gameplay/WeaponDroped.h"
 #include "loop_fixture.h"
+#include "physics/PhysicsUnits.h"
 
 namespace loop_test {
 namespace {
@@ -281,7 +282,7 @@ TEST_F(Frame, ThrownGunsAndArmourGoOnceTheirFlightHasLeftAndTheyAreBelowTheScree
     EXPECT_TRUE(dynamic_cast<WeaponDroped*>(thrown.get())) << "the player's gun";
     const ve::Vec2 below = layer->convertToNodeSpace(ve::Vec2(s.width * 0.5f, -m - 40));
     thrown->setPosition(below);
-    thrown->body->SetTransform(b2Vec2(below.x / 32, below.y / 32), thrown->body->GetAngle());
+    thrown->body->SetTransform(physics_units::toMetres(below), thrown->body->GetAngle());
 
     director()->step(kFrame);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
