@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -51,6 +52,19 @@ std::vector<std::string> splitWords(const std::string& text) {
 }
 
 long long deviceNow() { return SPTimers::deviceTime(); }
+
+std::function<double()>& steadyClock() {
+    static std::function<double()> clock;
+    return clock;
+}
+
+// What the steady clock may fall short of the delay by: less than a frame.
+constexpr double kSteadyTolerance = 0.001;
+
+double steadyNow() {
+    if (const auto& clock = steadyClock()) return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 ve::Scheduler& scheduler() { return *ve::Director::getInstance()->getScheduler(); }
 
@@ -237,7 +251,9 @@ void SPWorldTime::sync(float delay) {
     if (scheduler().isScheduled(kSyncKey, this)) {
         scheduler().unschedule(kSyncKey, this);
     } else if (delay > 0) {
-        scheduler().schedule([this](float) { sync(0); }, this, 0.0f, 0, delay, false, kSyncKey);
+        delayedSince_ = steadyNow();
+        delayedFor_ = delay;
+        scheduleDelayedSync(delay);
         return;
     }
     const bool connected = PlatformManager::isInternetConnection();
@@ -246,6 +262,22 @@ void SPWorldTime::sync(float delay) {
     SPWorldTimeRequest* request = SPWorldTimeRequest::create(urlRetryCount_);
     request->setDelegate(this);
     request->performDataRequest();
+}
+
+void SPWorldTime::scheduleDelayedSync(float gameSeconds) {
+    scheduler().schedule(
+        [this](float) {
+            // In a window the game's clock keeps pace with the steady one, so
+            // this waits at most a frame more; a headless run, hundreds of
+            // times faster, waits here for real time to catch up.
+            const double left = delayedFor_ - (steadyNow() - delayedSince_);
+            if (left > kSteadyTolerance) {
+                scheduleDelayedSync(static_cast<float>(left));
+                return;
+            }
+            sync(0);
+        },
+        this, 0.0f, 0, gameSeconds, false, kSyncKey);
 }
 
 void SPWorldTime::didReceiveDataFrom(SPWorldTimeRequest*, long long time, std::vector<std::string> words) {
@@ -290,4 +322,8 @@ void SPWorldTime::resetForTests() {
     urlRetryCount_ = 0;
     observer_ = nullptr;
     lastSyncDate_.clear();
+    delayedSince_ = 0;
+    delayedFor_ = 0;
 }
+
+void SPWorldTime::setSteadyClock(std::function<double()> clock) { steadyClock() = std::move(clock); }

@@ -9,6 +9,7 @@
 // Everything runs on the game thread: ticks and delayed syncs are scheduler
 // call-backs and the HTTP completion arrives there.
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,10 @@ public:
     // Foreground: a gap of 1..59 s is bridged with the device clock, anything
     // else syncs anew.
     void application_become_active();
-    // Starts a sync now (delay 0 or a delayed one pending) or after `delay` seconds.
+    // Starts a sync now (delay 0 or a delayed one pending) or after `delay`
+    // seconds: of the game's clock and of the steady clock both, so that a run
+    // faster than real time (headless) still asks the servers no more often
+    // than a player's device would.
     void sync(float delay);
 
     long long get_time() const { return time_; }
@@ -151,10 +155,15 @@ public:
 
     // Forgets all state and cancels its schedules (tests).
     void resetForTests();
+    // Seconds on a clock that only moves forward: the system's steady clock,
+    // or this one while it is set (tests; an empty function restores it).
+    static void setSteadyClock(std::function<double()> clock);
 
 private:
     SPWorldTime() = default;
     void scheduleTick();
+    // Schedules the delayed sync's check after `gameSeconds` of game time.
+    void scheduleDelayedSync(float gameSeconds);
     void failed();
 
     long long time_ = 0;
@@ -165,4 +174,7 @@ private:
     int urlRetryCount_ = 0;
     SPWorldTimeSyncDelegate* observer_ = nullptr;
     std::vector<std::string> lastSyncDate_;
+    // The pending delayed sync: when it was asked for (steady clock) and its delay.
+    double delayedSince_ = 0;
+    float delayedFor_ = 0;
 };

@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         FreshFolder::SetUp();
         SPTimers::setDeviceClock([this] { return deviceNow; });
+        SPWorldTime::setSteadyClock([this] { return steadyNow; });
         device = std::make_shared<ScriptedNativeHelper>();
         PlatformManager::setNativeHelper(device);
         clock().setDelegate(&outcomes);
@@ -61,6 +62,7 @@ protected:
 
     void TearDown() override {
         settle();  // a request still out would answer into the next test
+        SPWorldTime::setSteadyClock({});
         FreshFolder::TearDown();
     }
 
@@ -75,9 +77,13 @@ protected:
         ASSERT_TRUE(answered) << "a request never answered";
     }
 
-    // Game time passing in steps of 0.1 s (device clock unchanged).
-    void advance(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) scheduler().update(0.1f);
+    // Game time passing in steps of 0.1 s, `realPace` times as fast on the
+    // steady clock as in a window (device clock unchanged).
+    void advance(float seconds, double realPace = 1) {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) {
+            steadyNow += 0.1 * realPace;
+            scheduler().update(0.1f);
+        }
     }
 
     std::size_t requestsSent() const { return server.requests().size(); }
@@ -86,6 +92,7 @@ protected:
     std::shared_ptr<ScriptedNativeHelper> device;
     Outcomes outcomes;
     long deviceNow = 1'700'000'000;
+    double steadyNow = 1000;
 };
 
 TEST(WorldTimeDate, HeaderBlocksCutToTheDateText) {
@@ -297,6 +304,28 @@ TEST_F(WorldTimeTest, RefusedConnectionIsNoDataAndRetries) {
     settle();
     EXPECT_EQ(outcomes.failed, 2) << "retried after 2 s";
     EXPECT_TRUE(server.requests().empty()) << "the fallback is only for wrong replies";
+}
+
+TEST_F(WorldTimeTest, RetriesWaitTwoSecondsOfRealTimeInARunFasterThanRealTime) {
+    SPWorldTimeRequest::setEndpoints({LocalHttpServer::refusingUrl(), server.url("/fallback")});
+    clock().sync(0);
+    settle();
+    ASSERT_EQ(outcomes.failed, 1);
+
+    advance(60, 1.0 / 300);  // a headless run: a minute of play in a fifth of a real second
+    settle();
+    EXPECT_EQ(outcomes.failed, 1) << "retried before two real seconds";
+    advance(545, 1.0 / 300);  // just past 2 real seconds since the failure
+    settle();
+    EXPECT_EQ(outcomes.failed, 2) << "no retry once both clocks said 2 s";
+
+    steadyNow += 3600;  // real time alone does not bring the retry forward
+    advance(1.9f);
+    settle();
+    EXPECT_EQ(outcomes.failed, 2) << "retried before two seconds of play";
+    advance(0.1f);
+    settle();
+    EXPECT_EQ(outcomes.failed, 3);
 }
 
 TEST_F(WorldTimeTest, FallbackEndpointAfterSixteenWrongReplies) {
