@@ -21,6 +21,7 @@
 #include "engine/platform/FileUtils.h"
 #include "core/SPFileModel.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/ScreenshotWriter.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/Window.h"
@@ -201,11 +202,13 @@ private:
 };
 
 // Frames in between screenshots are not drawn at all: nobody looks at those
-// pictures, and drawing never changes what is played.
+// pictures, and drawing never changes what is played. The pictures are
+// written by the file writer's thread, so the frames never wait on the disk.
 int runHeadless(const ShellOptions& options, FrameRecord& record,
                 ve::SurfaceRenderer* surface) {
     ve::Director* director = ve::Director::getInstance();
     const unsigned frames = options.frames ? options.frames : kDefaultHeadlessFrames;
+    ve::ScreenshotWriter pictures;
     int failures = 0;
     for (unsigned n = 0; n < frames; ++n) {
         const unsigned frame = director->getTotalFrames() + 1;
@@ -214,8 +217,9 @@ int runHeadless(const ShellOptions& options, FrameRecord& record,
         director->step(kShellStep);
         record.traced(frame);
         if (director->isQuitRequested()) break;
-        if (shot && !surface->saveToFile(record.picturePath(frame))) ++failures;
+        if (shot && !pictures.save(*surface, record.picturePath(frame))) ++failures;
     }
+    if (!pictures.finish()) ++failures;
     return failures ? 1 : 0;
 }
 

@@ -56,7 +56,9 @@ struct FileWriter::File {
     std::uint64_t failures = 0;         // failed writes so far
     std::uint64_t lastFailedTaken = 0;  // `taken` at the last failed write
     int turns = 0;                      // its hand-overs waiting in turns_
+    int waiters = 0;                    // flushes waiting for it
     bool writing = false, failing = false, retryNow = false;
+    bool once = false;  // forgotten once on disk
     Clock::time_point readyAt{};  // not written again before
 };
 
@@ -140,7 +142,13 @@ void FileWriter::handed(std::unique_lock<std::mutex>& lock, File* file, bool new
     if (idle) wake_.notify_one();
 }
 
-void FileWriter::writeText(const std::string& path, std::string text) {
+void FileWriter::writeText(const std::string& path, std::string text) { handText(path, std::move(text), false); }
+
+void FileWriter::writeOnce(const std::string& path, std::string contents) {
+    handText(path, std::move(contents), true);
+}
+
+void FileWriter::handText(const std::string& path, std::string text, bool once) {
     std::unique_lock<std::mutex> lock(mutex_);
     File* file = find(path);
     if (!file) {
@@ -148,6 +156,7 @@ void FileWriter::writeText(const std::string& path, std::string text) {
         TextSource* made = source.get();
         file = add(path, lastPart(path), std::move(source));
         file->text = made;
+        file->once = once;
     }
     if (!file->text) {
         lock.unlock();
@@ -165,6 +174,11 @@ bool FileWriter::pendingText(const std::string& path, std::string& out) const {
     if (!file || !file->text || file->written == file->committed) return false;
     out = file->text->newest();
     return true;
+}
+
+std::size_t FileWriter::fileCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return files_.size();
 }
 
 bool FileWriter::isPending(const File* file) const {
@@ -198,6 +212,7 @@ bool FileWriter::waitFor(std::unique_lock<std::mutex>& lock, const std::vector<F
     for (File* file : files) {
         if (file->written == file->committed) continue;
         targets.push_back({file, file->committed, file->failures});
+        ++file->waiters;
         // A failed file with nothing new is tried again for the flush.
         if (file->failing && file->turns == 0) file->retryNow = true;
     }
@@ -214,6 +229,10 @@ bool FileWriter::waitFor(std::unique_lock<std::mutex>& lock, const std::vector<F
         allWritten = allWritten && t.file->written >= t.generation;
     }
     --hurry_;
+    for (const Target& t : targets) {
+        --t.file->waiters;
+        forgetIfDone(t.file);
+    }
     return allWritten;
 }
 
@@ -233,6 +252,16 @@ bool FileWriter::flushAll() {
     std::vector<File*> all;
     for (auto& file : files_) all.push_back(file.get());
     return waitFor(lock, all);
+}
+
+void FileWriter::forgetIfDone(File* file) {
+    if (!file->once || file->writing || file->turns > 0 || file->waiters > 0 || file->written != file->committed)
+        return;
+    for (auto at = files_.begin(); at != files_.end(); ++at)
+        if (at->get() == file) {
+            files_.erase(at);
+            return;
+        }
 }
 
 void FileWriter::write(std::unique_lock<std::mutex>& lock, File* file) {
@@ -266,6 +295,7 @@ void FileWriter::write(std::unique_lock<std::mutex>& lock, File* file) {
         file->readyAt = Clock::now() + seconds(kRetrySeconds);
     }
     done_.notify_all();
+    if (saved) forgetIfDone(file);
 }
 
 void FileWriter::run() {

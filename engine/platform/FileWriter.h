@@ -27,6 +27,7 @@
 // The calls on a writer are thread-safe; forThisProcess() belongs to the game
 // thread, which is the usual caller of everything else too.
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,7 +61,8 @@ public:
         // Writer's lock held: the file is on disk with nothing waiting.
         virtual void written() {}
     };
-    // One file known to the writer; lives as long as the writer.
+    // One file known to the writer; lives as long as the writer (one written
+    // once: until it is on disk).
     struct File;
 
     // The writer of this process, made on first use.
@@ -88,6 +90,10 @@ public:
     // (absolute), opening it as a text file named by its last path part when
     // it is new. May allocate (the text is the caller's already).
     void writeText(const std::string& path, std::string text);
+    // The same for a file written once (a picture): the writer forgets it
+    // once it is on disk and nobody waits for it, so that a stream of them
+    // does not pile up here. flush(path) is true for a file forgotten.
+    void writeOnce(const std::string& path, std::string contents);
     // The newest text handed for the text file at `path` that is not known to
     // be on disk (waiting, being written, or failed); false when there is none.
     bool pendingText(const std::string& path, std::string& out) const;
@@ -100,6 +106,10 @@ public:
     bool flush(const std::string& path);
     // The same for every file; false when any of them failed.
     bool flushAll();
+
+    // How many files the writer knows (a file written once and forgotten is
+    // not among them).
+    std::size_t fileCount() const;
 
     // Whether something handed to `file` is not known to be on disk.
     bool isPending(const File* file) const;
@@ -132,6 +142,9 @@ private:
     void forget(std::unique_lock<std::mutex>& lock, File* file);
     File* find(const std::string& path) const;
     File* add(const std::string& path, const std::string& label, std::unique_ptr<Source> source);
+    void handText(const std::string& path, std::string text, bool once);
+    // Drops `file` when it is written once, on disk and not waited for.
+    void forgetIfDone(File* file);
     // Waits until each of `files` has what it was handed so far on disk, or
     // failed a write covering it; false when any failed.
     bool waitFor(std::unique_lock<std::mutex>& lock, const std::vector<File*>& files);

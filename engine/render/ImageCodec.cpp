@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -246,7 +247,8 @@ uint8_t* closeChunk(uint8_t* chunk, const char type[4], std::size_t size) {
 }
 
 // Straight-alpha RGBA8 pixels as the bytes of a PNG file, at the start of
-// tBuffers.file; returns how many.
+// tBuffers.file (which keeps its storage from picture to picture); returns
+// how many.
 std::size_t encode(int width, int height, const uint8_t* straight) {
     EncodeBuffers& b = tBuffers;
     constexpr std::size_t kSignature = 8, kChunk = 12, kHeader = 13;
@@ -272,13 +274,14 @@ bool picturePlausible(const std::string& path, int width, int height, const std:
     return false;
 }
 
+std::string_view encoded(std::size_t size) { return {reinterpret_cast<const char*>(tBuffers.file.data()), size}; }
+
 bool saveStraight(const std::string& path, int width, int height, const uint8_t* straight) {
     const std::size_t size = encode(width, height, straight);
     // Replaced like every other file we write (temporary, fsync, rename,
     // fsync of the folder), so a reader never sees a half-written picture.
     std::string error;
-    const auto* bytes = reinterpret_cast<const char*>(tBuffers.file.data());
-    if (!FileUtils::getInstance()->writeFileAtomically(path, std::string(bytes, size), &error)) {
+    if (!FileUtils::getInstance()->writeFileAtomically(path, std::string(encoded(size)), &error)) {
         log("image: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }
@@ -301,6 +304,14 @@ bool savePremultipliedPngInPlace(const std::string& path, int width, int height,
     if (!picturePlausible(path, width, height, rgba)) return false;
     straighten(rgba.data(), std::size_t(width) * height);
     return saveStraight(path, width, height, rgba.data());
+}
+
+bool encodePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba,
+                                   std::string& png) {
+    if (!picturePlausible(path, width, height, rgba)) return false;
+    straighten(rgba.data(), std::size_t(width) * height);
+    png.assign(encoded(encode(width, height, rgba.data())));
+    return true;
 }
 
 } // namespace ve

@@ -41,6 +41,10 @@ bool savePremultipliedPng(const std::string& path, int width, int height, const 
 // The same for pixels the caller has no more use for: they are made straight
 // where they lie (left so), which spares a copy of the picture.
 bool savePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba);
+// The file savePremultipliedPngInPlace would write, into `png`, for a caller
+// that writes it itself; `path` names it in the log line of a failure.
+bool encodePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba,
+                                   std::string& png);
 
 // In place: rgb *= a / 255, rounded.
 void premultiplyAlpha(std::vector<uint8_t>& rgba);

@@ -2,7 +2,9 @@
 // what a reader sees while a write waits, and a forked child's own writer.
 #include "engine/platform_testing.h"
 
+#include <filesystem>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "engine/platform/FileWriter.h"
@@ -98,6 +100,38 @@ TEST_F(FileWriterTest, AForkedChildWritesThroughAWriterOfItsOwn) {
     EXPECT_EQ(readFile(childFile), "child");
     ASSERT_TRUE(writer().flushAll());
     EXPECT_EQ(readFile(parentFile), "parent");
+}
+
+// Pictures are written once: the writer forgets each once it is on disk and
+// no flush waits for it (a flush waiting through the write is answered, not
+// left with a file gone), and keeps one whose write failed until it lands.
+TEST_F(FileWriterTest, FilesWrittenOnceAreForgottenOnceOnDiskAndKeptWhileTheyFail) {
+    const std::size_t known = writer().fileCount();
+    const std::vector<std::string> pictures = {inFolder("a.png"), inFolder("b.png"), inFolder("c.png")};
+    {
+        WriteLog log(/*closed=*/true);
+        for (const std::string& path : pictures) writer().writeOnce(path, "bytes of " + path);
+        ASSERT_TRUE(log.waitForWrites(1));
+        EXPECT_EQ(writer().fileCount(), known + pictures.size()) << "known while on their way";
+        bool waited = false;
+        std::thread flusher([&] { waited = writer().flush(pictures[1]); });
+        log.open();
+        flusher.join();
+        EXPECT_TRUE(waited);
+    }
+    ASSERT_TRUE(writer().flushAll());
+    for (const std::string& path : pictures) EXPECT_EQ(readFile(path), "bytes of " + path);
+    EXPECT_EQ(writer().fileCount(), known);
+    EXPECT_TRUE(writer().flush(pictures[0])) << "a file forgotten is on disk";
+
+    const std::string folder = inFolder("later"), late = folder + "/d.png";
+    writer().writeOnce(late, "late");
+    EXPECT_FALSE(writer().flush(late)) << "its folder does not exist yet";
+    EXPECT_EQ(writer().fileCount(), known + 1) << "a failed picture is kept to try again";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    EXPECT_TRUE(writer().flush(late));
+    EXPECT_EQ(readFile(late), "late");
+    EXPECT_EQ(writer().fileCount(), known);
 }
 
 } // namespace

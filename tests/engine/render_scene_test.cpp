@@ -8,10 +8,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FileWriter.h"
 #include "engine/render/Label.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/ScreenshotWriter.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingNode.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/platform_testing.h"
 #include "render_fixture.h"
 
 using namespace ve;
@@ -145,6 +148,38 @@ TEST_F(RenderScene, TestSceneScreenshotHasTheExpectedPixels) {
     auto again = SurfaceRenderer::create(kSide, kSide);
     ASSERT_TRUE(saveScreenshot(*again, inFolder("again.png")));
     EXPECT_EQ(again->readPixels(), surface->readPixels());
+}
+
+// Screenshots handed to the file writer land as the very file a direct save
+// writes, more of them than may wait at once included; one whose folder is
+// missing makes finish() say so.
+TEST_F(RenderScene, ScreenshotsWrittenBehindTheLoopAreTheFilesADirectSaveWrites) {
+    auto surface = SurfaceRenderer::create(kSide, kSide);
+    ASSERT_TRUE(surface);
+    director()->setClearColor(kBackground);
+    director()->runWithScene(buildTestScene());
+    director()->step(1.0f / 60);
+    const std::string direct = inFolder("direct.png");
+    ASSERT_TRUE(saveScreenshot(*surface, direct));
+    const std::string expected = velvo_test::readFile(direct);
+    ASSERT_FALSE(expected.empty());
+
+    ScreenshotWriter pictures;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < ScreenshotWriter::kInFlight + 2; ++i) {
+        paths.push_back(inFolder("behind_" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(pictures.save(*surface, paths.back()));
+    }
+    ASSERT_TRUE(pictures.finish());
+    for (const std::string& path : paths) EXPECT_EQ(velvo_test::readFile(path), expected) << path;
+
+    const std::string folder = inFolder("not_yet"), lost = folder + "/lost.png";
+    ASSERT_TRUE(pictures.save(*surface, lost));
+    EXPECT_FALSE(pictures.finish()) << "a picture that could not be written";
+    EXPECT_TRUE(pictures.finish()) << "each failure is told once";
+    // The writer keeps trying it; let it land so nothing fails after this test.
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    EXPECT_TRUE(FileWriter::forThisProcess().flush(lost));
 }
 
 TEST_F(RenderScene, WorldPointsMapToPixelsByOutputOverDesignSize) {
