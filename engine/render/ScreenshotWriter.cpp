@@ -13,9 +13,12 @@ ScreenshotWriter::~ScreenshotWriter() { finish(); }
 
 bool ScreenshotWriter::save(const PixelRenderer& surface, const std::string& path) {
     surface.readPixelsInto(pixels_);
+    return savePixels(path, surface.getPixelsWide(), surface.getPixelsHigh(), pixels_);
+}
+
+bool ScreenshotWriter::savePixels(const std::string& path, int width, int height, std::vector<uint8_t>& rgba) {
     std::string png;
-    if (!encodePremultipliedPngInPlace(path, surface.getPixelsWide(), surface.getPixelsHigh(), pixels_, png))
-        return false;
+    if (!encodePremultipliedPngInPlace(path, width, height, rgba, png)) return false;
     std::error_code error;
     std::string absolute = std::filesystem::absolute(path, error).string();
     if (error) absolute = path;

@@ -32,6 +32,9 @@ public:
     // line) when there is no picture to write; a write that fails is logged
     // by the writer and counted by finish().
     bool save(const PixelRenderer& surface, const std::string& path);
+    // The same for premultiplied RGBA8 pixels already read back, which are
+    // made straight where they lie.
+    bool savePixels(const std::string& path, int width, int height, std::vector<uint8_t>& rgba);
     // Waits until every picture handed over is on disk; false when any of
     // them could not be written (since the last finish).
     bool finish();

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
-#include "engine/render/ImageCodec.h"
+#include "engine/render/ScreenshotWriter.h"
 #include "engine/render/SdlDrivers.h"
 
 namespace ve {
@@ -15,6 +15,7 @@ public:
 
     std::string capturePath;  // the next frame goes to this picture too (empty: none)
     int captureFailures = 0;
+    ScreenshotWriter pictures;  // written behind the frames
 
 protected:
     void backendEndFrame() override {
@@ -25,18 +26,20 @@ protected:
     }
 
 private:
-    bool capture() const {
+    bool capture() {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(sdl(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
-        std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+        rgba.resize(std::size_t(w) * h * 4);
         if (SDL_RenderReadPixels(sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
             log("Window: cannot read the frame back: %s", SDL_GetError());
             return false;
         }
         // The window is opaque whatever its buffer keeps in the alpha channel.
         for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-        return savePremultipliedPngInPlace(capturePath, w, h, rgba);
+        return pictures.savePixels(capturePath, w, h, rgba);
     }
+
+    std::vector<uint8_t> rgba;  // the read-back, reused from capture to capture
 };
 
 namespace {
@@ -133,7 +136,10 @@ Renderer* Window::getRenderer() const { return renderer_.get(); }
 
 void Window::captureNextFrame(const std::string& path) { renderer_->capturePath = path; }
 
-int Window::getCaptureFailures() const { return renderer_->captureFailures; }
+int Window::getCaptureFailures() {
+    if (!renderer_->pictures.finish()) ++renderer_->captureFailures;
+    return renderer_->captureFailures;
+}
 
 Size Window::getSize() const {
     int w = 0, h = 0;

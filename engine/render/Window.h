@@ -56,8 +56,9 @@ public:
     Size getPixelSize() const;
     // The next frame drawn is also written to a PNG at `path`, as it shows.
     void captureNextFrame(const std::string& path);
-    // Captures that could not be read back or written (each logged).
-    int getCaptureFailures() const;
+    // Captures that could not be read back or written (each logged), once
+    // those still being written are on disk.
+    int getCaptureFailures();
     // SDL's name of the renderer drawing the window ("opengl", "software", ...).
     std::string getRendererName() const;
     // Next pending event; false when there is none.
