@@ -30,7 +30,7 @@ public:
 
     // Hands over what `surface` shows as a PNG for `path`. False (one log
     // line) when there is no picture to write; a write that fails is logged
-    // by the writer and counted by finish().
+    // by the writer and told by finish().
     bool save(const PixelRenderer& surface, const std::string& path);
     // The same for premultiplied RGBA8 pixels already read back, which are
     // made straight where they lie.
@@ -43,8 +43,8 @@ private:
     // Waits for the oldest picture on its way.
     void settleOldest();
 
-    std::vector<uint8_t> pixels_;     // the read-back, reused from picture to picture
-    std::deque<std::string> inFlight_;   // absolute paths, oldest first
+    std::vector<uint8_t> pixels_;       // the read-back, reused from picture to picture
+    std::deque<std::string> inFlight_;  // absolute paths, oldest first
     bool failed_ = false;
 };
 
