@@ -251,9 +251,7 @@ void SPWorldTime::sync(float delay) {
     if (scheduler().isScheduled(kSyncKey, this)) {
         scheduler().unschedule(kSyncKey, this);
     } else if (delay > 0) {
-        delayedSince_ = steadyNow();
-        delayedFor_ = delay;
-        scheduleDelayedSync(delay);
+        scheduleDelayedSync(steadyNow() + delay, delay);
         return;
     }
     const bool connected = PlatformManager::isInternetConnection();
@@ -264,15 +262,15 @@ void SPWorldTime::sync(float delay) {
     request->performDataRequest();
 }
 
-void SPWorldTime::scheduleDelayedSync(float gameSeconds) {
+void SPWorldTime::scheduleDelayedSync(double dueAt, float gameSeconds) {
     scheduler().schedule(
-        [this](float) {
+        [this, dueAt](float) {
             // In a window the game's clock keeps pace with the steady one, so
             // this waits at most a frame more; a headless run, hundreds of
             // times faster, waits here for real time to catch up.
-            const double left = delayedFor_ - (steadyNow() - delayedSince_);
+            const double left = dueAt - steadyNow();
             if (left > kSteadyTolerance) {
-                scheduleDelayedSync(static_cast<float>(left));
+                scheduleDelayedSync(dueAt, static_cast<float>(left));
                 return;
             }
             sync(0);
@@ -322,8 +320,6 @@ void SPWorldTime::resetForTests() {
     urlRetryCount_ = 0;
     observer_ = nullptr;
     lastSyncDate_.clear();
-    delayedSince_ = 0;
-    delayedFor_ = 0;
 }
 
 void SPWorldTime::setSteadyClock(std::function<double()> clock) { steadyClock() = std::move(clock); }

@@ -162,8 +162,9 @@ public:
 private:
     SPWorldTime() = default;
     void scheduleTick();
-    // Schedules the delayed sync's check after `gameSeconds` of game time.
-    void scheduleDelayedSync(float gameSeconds);
+    // Schedules the delayed sync due at `dueAt` on the steady clock; it is
+    // looked at after `gameSeconds` of game time.
+    void scheduleDelayedSync(double dueAt, float gameSeconds);
     void failed();
 
     long long time_ = 0;
@@ -174,7 +175,4 @@ private:
     int urlRetryCount_ = 0;
     SPWorldTimeSyncDelegate* observer_ = nullptr;
     std::vector<std::string> lastSyncDate_;
-    // The pending delayed sync: when it was asked for (steady clock) and its delay.
-    double delayedSince_ = 0;
-    float delayedFor_ = 0;
 };

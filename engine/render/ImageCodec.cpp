@@ -276,12 +276,11 @@ bool picturePlausible(const std::string& path, int width, int height, const std:
 
 std::string_view encoded(std::size_t size) { return {reinterpret_cast<const char*>(tBuffers.file.data()), size}; }
 
-bool saveStraight(const std::string& path, int width, int height, const uint8_t* straight) {
-    const std::size_t size = encode(width, height, straight);
+bool writePng(const std::string& path, const std::string& png) {
     // Replaced like every other file we write (temporary, fsync, rename,
     // fsync of the folder), so a reader never sees a half-written picture.
     std::string error;
-    if (!FileUtils::getInstance()->writeFileAtomically(path, std::string(encoded(size)), &error)) {
+    if (!FileUtils::getInstance()->writeFileAtomically(path, png, &error)) {
         log("image: cannot save %s (%s)", path.c_str(), error.c_str());
         return false;
     }
@@ -297,13 +296,12 @@ bool savePremultipliedPng(const std::string& path, int width, int height, const 
     if (straight.size() < bytes) straight.resize(bytes);
     std::memcpy(straight.data(), rgba.data(), bytes);
     straighten(straight.data(), bytes / 4);
-    return saveStraight(path, width, height, straight.data());
+    return writePng(path, std::string(encoded(encode(width, height, straight.data()))));
 }
 
 bool savePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba) {
-    if (!picturePlausible(path, width, height, rgba)) return false;
-    straighten(rgba.data(), std::size_t(width) * height);
-    return saveStraight(path, width, height, rgba.data());
+    std::string png;
+    return encodePremultipliedPngInPlace(path, width, height, rgba, png) && writePng(path, png);
 }
 
 bool encodePremultipliedPngInPlace(const std::string& path, int width, int height, std::vector<uint8_t>& rgba,
