@@ -9,6 +9,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -236,7 +238,18 @@ HttpRequest* HttpRequest::create() {
     return request;
 }
 
+// A forked child has none of its parent's threads, and the transfer thread's
+// lock may have been held by that thread when the child was made: the
+// parent's client is left as it is (never touched, never freed) and the child
+// makes its own. Joining or locking it would wait for ever.
+void HttpClient::leaveParentsClient() {
+    if (!s_instance || s_instance->owner_ == ::getpid()) return;
+    (void)s_instance->worker_.release();
+    s_instance = nullptr;
+}
+
 HttpClient* HttpClient::getInstance() {
+    leaveParentsClient();
     if (!s_instance) {
         // The director (and its scheduler) must outlive the transfer thread,
         // so it is made first and the client is torn down before it at exit.
@@ -252,6 +265,7 @@ HttpClient* HttpClient::getInstance() {
 }
 
 void HttpClient::destroyInstance() {
+    leaveParentsClient();
     HttpClient* client = s_instance;
     if (!client) return;
     client->closing_ = true;
@@ -271,7 +285,7 @@ void HttpClient::failPending() {
     }
 }
 
-HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) {
+HttpClient::HttpClient() : shared_(std::make_shared<Shared>()), owner_(::getpid()) {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     shared_->client = this;

@@ -9,6 +9,8 @@
 // followed: a 3xx arrives as a response with its own headers. Requests speak
 // HTTP/1.1 (also over TLS), so the header block keeps the names' case as the
 // server wrote them.
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -19,7 +21,8 @@ namespace ve {
 
 class HttpClient {
 public:
-    // Created on first use (on the game thread); joined at process exit.
+    // Created on first use (on the game thread); joined at process exit. A
+    // forked child gets a client of its own and never touches its parent's.
     static HttpClient* getInstance();
     // Stops the transfer thread and joins it, then completes every request
     // still in flight with a failure ("the HTTP client shut down") and drops
@@ -45,6 +48,7 @@ public:
 private:
     HttpClient();
     void failPending();
+    static void leaveParentsClient();
     static void respond(HttpClient* client, HttpRequest* request, bool succeeded, long code, std::string body,
                         std::string header, std::string error);
     struct Shared;
@@ -52,6 +56,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<Worker> worker_;
     bool closing_ = false;
+    pid_t owner_;  // the process that made it (and its transfer thread)
     float connectTimeout_ = 10, totalTimeout_ = 30;
 };
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -28,6 +30,7 @@ struct TextureCache::Async {
     std::deque<Job> jobs;
     bool stopping = false;
     std::thread worker;
+    pid_t workerOwner = 0;  // the process that started the worker
     // Game thread only: call-backs waiting for a key in flight.
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;
 
@@ -48,7 +51,17 @@ TextureCache* TextureCache::getInstance() {
 
 TextureCache::TextureCache() : async_(std::make_unique<Async>()) {}
 
-TextureCache::~TextureCache() = default;
+TextureCache::~TextureCache() { leaveParentsWorker(); }
+
+// A forked child has none of its parent's threads, and the decoder's lock may
+// have been held by the parent's when the child was made: the parent's worker
+// is left as it is (never touched, never freed), or the child would wait for
+// ever on it, at its exit at the latest.
+bool TextureCache::leaveParentsWorker() {
+    if (!async_->worker.joinable() || async_->workerOwner == ::getpid()) return false;
+    (void)async_.release();
+    return true;
+}
 
 namespace {
 
@@ -109,6 +122,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
         }
         return;
     }
+    if (leaveParentsWorker()) async_ = std::make_unique<Async>();
     auto& waiters = async_->waiting[path];
     bool inFlight = !waiters.empty();
     waiters.push_back(std::move(done));
@@ -119,6 +133,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
         std::lock_guard<std::mutex> lock(async_->mutex);
         async_->jobs.push_back({path, fullPath, pixelsOnDemand_});
         if (!async_->worker.joinable()) {
+            async_->workerOwner = ::getpid();
             async_->worker = std::thread([this, scheduler] {
                 Async& a = *async_;
                 for (;;) {

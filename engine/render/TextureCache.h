@@ -66,6 +66,9 @@ private:
     bool pixelsOnDemand_ = false;
     std::uint64_t asks_ = 0;
     struct Async;
+    // True when the worker was the parent's of a forked child (async_ is
+    // empty then).
+    bool leaveParentsWorker();
     std::unique_ptr<Async> async_;
 };
 

@@ -9,6 +9,9 @@
 #include <memory>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
@@ -288,6 +291,24 @@ TEST_F(HttpClientTest, ProcessExitWithARequestInFlightIsClean) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
+}
+
+// A forked child has none of its parent's threads: its requests go through a
+// transfer thread of its own (the parent's would never answer them), and its
+// clean exit does not wait on the parent's.
+TEST_F(HttpClientTest, AForkedChildSendsThroughAClientOfItsOwn) {
+    send({.url = server.url("/date")});  // the parent's transfer thread is running
+    ASSERT_TRUE(runGameThreadUntil([] { return HttpClient::getInstance()->pendingCount() == 0; }));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::shared_ptr<Outcome> outcome = send({.url = server.url("/date")});
+        const bool answered = runGameThreadUntil([&] { return outcome->done; });
+        std::exit(answered && outcome->body == "hello" ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(HttpHeaderTest, FindsTheFirstLineByNameIgnoringCase) {
