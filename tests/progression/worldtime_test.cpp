@@ -312,12 +312,17 @@ TEST_F(WorldTimeTest, RetriesWaitTwoSecondsOfRealTimeInARunFasterThanRealTime) {
     settle();
     ASSERT_EQ(outcomes.failed, 1);
 
+    const double failedAt = steadyNow;
     advance(60, 1.0 / 300);  // a headless run: a minute of play in a fifth of a real second
     settle();
     EXPECT_EQ(outcomes.failed, 1) << "retried before two real seconds";
-    advance(545, 1.0 / 300);  // just past 2 real seconds since the failure
+    // Frame by frame until the retry is out, so that its failure arrives
+    // with no game time passing after it.
+    for (int frame = 0; frame < 10'000 && ve::HttpClient::getInstance()->pendingCount() == 0; ++frame)
+        advance(0.1f, 1.0 / 300);
+    EXPECT_NEAR(steadyNow - failedAt, 2.0, 0.01) << "retried once both clocks said 2 s";
     settle();
-    EXPECT_EQ(outcomes.failed, 2) << "no retry once both clocks said 2 s";
+    EXPECT_EQ(outcomes.failed, 2);
 
     steadyNow += 3600;  // real time alone does not bring the retry forward
     advance(1.9f);
