@@ -255,7 +255,7 @@ TEST_F(FileModel, BackgroundQuitAndACleanExitWaitForTheNewestSave) {
             c.end();
         }
         int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(velvo_test::waitForChild(child, status)) << "the child never ended";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(SPEncryption::decryptString(readFile(inFolder(kName))), "{\"coins\":2}");
     }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <thread>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/base/Director.h"
@@ -307,7 +306,7 @@ TEST_F(HttpClientTest, AForkedChildSendsThroughAClientOfItsOwn) {
         std::exit(answered && outcome->body == "hello" ? 0 : 1);
     }
     int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(velvo_test::waitForChild(child, status)) << "the child never ended";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

@@ -89,11 +89,7 @@ TEST_F(FileWriterTest, AForkedChildWritesThroughAWriterOfItsOwn) {
         ::_exit(writer().flushAll() ? 0 : 1);
     }
     int status = -1;
-    const bool ended = velvo_test::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
+    const bool ended = velvo_test::waitForChild(child, status);
     log.open();
     ASSERT_TRUE(ended) << "the child waited on its parent's writer";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

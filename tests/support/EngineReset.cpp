@@ -1,5 +1,7 @@
 #include "support/EngineReset.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,6 +57,13 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool waitForChild(pid_t child, int& status, std::chrono::milliseconds limit) {
+    if (waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, limit)) return true;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
 }
 
 bool runGameThreadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -5,6 +5,8 @@
 // the settings store, the audio output, the shared random generator, the
 // picture cache, HTTP requests still out. No test framework in here: a
 // benchmark calls it as well as a fixture does (ServiceFixture.h).
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,6 +52,12 @@ struct ServiceOptions {
 // `limit` has gone by; true when it held. For what other threads or
 // processes do on their own.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kEventLimit);
+
+// Waits for a forked child to end, `limit` at most, and kills it when it has
+// not (a child stuck on a lock its parent's threads held at the fork fails
+// its test instead of hanging the run); true when it ended by itself, with
+// its waitpid status in `status`.
+bool waitForChild(pid_t child, int& status, std::chrono::milliseconds limit = kEventLimit);
 
 // The same, running the game thread's queued work (no game time passing)
 // between checks: for what other threads (HTTP, picture decoding, platform
