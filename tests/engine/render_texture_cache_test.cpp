@@ -159,6 +159,27 @@ TEST_F(TextureFiles, BackgroundLoadsCompleteOnTheGameThread) {
     EXPECT_EQ(cached.texture, a.texture);
 }
 
+// A forked child has none of its parent's threads: its background loads go
+// through a decoder of its own, and its clean exit does not wait on the
+// parent's.
+TEST_F(TextureFiles, AForkedChildLoadsThroughADecoderOfItsOwn) {
+    setLogSink([](const std::string&) {});
+    bool parentDone = false;
+    TextureCache::getInstance()->addImageAsync("pics/broken.png", [&](Texture2D*) { parentDone = true; });
+    ASSERT_TRUE(runGameThreadUntil([&] { return parentDone; })) << "the parent's decoder is running";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Texture2D* loaded = nullptr;
+        TextureCache::getInstance()->addImageAsync("pics/quad.png", [&](Texture2D* t) { loaded = t; });
+        const bool answered = runGameThreadUntil([&] { return loaded != nullptr; });
+        std::exit(answered && loaded->getPixelsWide() == 4 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_TRUE(velvo_test::waitForChild(child, status)) << "the child never ended";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Pictures only the cache holds are let go beyond the budget, least recently
 // asked for first; pictures in use and pictures loaded ahead in the
 // background stay, and a picture let go decodes again when asked for.
