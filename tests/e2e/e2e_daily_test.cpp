@@ -26,9 +26,9 @@ class DailyRun : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        SPTimers::setDeviceClock([this] { return deviceNow; });
         serveDate(kServerStart);
     }
+    void servicesRenewed() override { SPTimers::setDeviceClock([this] { return deviceNow; }); }
     void TearDown() override {
         RunTest::TearDown();
         SPTimers::setDeviceClock(nullptr);
@@ -60,6 +60,7 @@ protected:
     }
     // Away from the game for `seconds` of the device's clock; coming back syncs.
     void leaveFor(long seconds) {
+        ASSERT_EQ(SPTimers::deviceTime(), deviceNow) << "the launch reads the test's device clock";
         app().applicationDidEnterBackground();
         deviceNow += seconds;
         app().applicationWillEnterForeground();

@@ -120,8 +120,10 @@ protected:
             << "no menu after the start-up screen";
     }
 
-
-protected:
+    // Called at every launch once the process state is fresh and before the
+    // application starts: what a fixture sets here (a test clock, say) is
+    // what the launch finds; set earlier, the renewal would undo it.
+    virtual void servicesRenewed() {}
 
     // Ends the application; the assets every run needed must all have been found.
     void shutDown() {
@@ -217,6 +219,7 @@ private:
         shutDown();
         seed_ = seed;
         renewServices();
+        servicesRenewed();
         if (before) {
             before();
             ve::UserDefault::getInstance()->flush();
